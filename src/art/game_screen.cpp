@@ -1,0 +1,4 @@
+#include "art/game_screen.h"
+
+// In progress.
+void drawGameScreen() {}

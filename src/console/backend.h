@@ -1,0 +1,58 @@
+#pragma once
+// What a console needs from the world it runs in. The Console keeps every DOS semantic itself; a
+// backend only shows cells, delivers keys, tells and waits for time, and plays tones.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int screenRows = 25;
+inline constexpr int screenColumns = 80;
+inline constexpr int screenCellCount = screenRows * screenColumns;
+inline constexpr double ticksPerSecond = 18.2065;  // the PC's clock
+
+// One display page as the adapter holds it: per cell a 16-bit word, character in the low byte and
+// attribute in the high byte (the byte order of the PC's display memory).
+using ScreenCells = std::array<std::uint16_t, screenCellCount>;
+
+struct CursorState {
+  int row = 1;     // 1..25
+  int column = 1;  // 1..80
+  bool visible = false;
+};
+
+// Ends the program: thrown by endProgram and by a backend that must stop (a signal, a lost
+// terminal), caught in main, which returns the status.
+struct ProgramEnd {
+  int status = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // True for a colour adapter (display memory at B800), false for a monochrome one (B000).
+  virtual bool hasColor() const = 0;
+
+  // Shows the page and the cursor. Called when the program polls, waits or ends.
+  virtual void present(const ScreenCells& cells, CursorState cursor) = 0;
+
+  // Appends the keys that have arrived since the last call, oldest first, in pollKey's form.
+  virtual void takeKeys(std::vector<std::string>& keys) = 0;
+
+  // Seconds on a monotonic clock since the backend started.
+  virtual double now() = 0;
+
+  // Sleeps until `seconds` (may be infinite) or until input arrives, whichever is first. May return
+  // early; callers re-check.
+  virtual void waitUntil(double seconds) = 0;
+
+  // A seed for the random generator taken from the time of day.
+  virtual std::uint32_t clockSeed() = 0;
+
+  // A tone of the speaker's timeline: it starts at `start` (seconds on the clock of now()).
+  virtual void playTone(double start, double hz, double duration) = 0;
+
+  // Gives the world back (the terminal restored). Safe to call twice.
+  virtual void close() = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// A backend for tests: a virtual clock that jumps instead of sleeping, keys scripted at given
+// ticks, and every tone and frame recorded. A whole game runs in milliseconds, the same every
+// time for the same script and seed.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.h"
+
+// Thrown when the program waits for input that the script will never give, or when the clock
+// passes the tick set with stopAtTick: the scenario is over.
+struct ScriptEnd {};
+
+struct RecordedTone {
+  double startTick;
+  double hz;
+  double ticks;
+};
+
+struct RecordedFrame {
+  double tick;
+  ScreenCells cells;
+  CursorState cursor;
+};
+
+class VirtualBackend : public Backend {
+ public:
+  explicit VirtualBackend(bool color = true, std::uint32_t seed = 1) : color_(color), seed_(seed) {}
+
+  // The key arrives when the clock reaches `tick`. Keys of the same tick keep their order.
+  void keyAt(double tick, std::string key);
+  // Each character of `text` as a key, `spacing` ticks apart, the first at `tick`.
+  void typeAt(double tick, std::string_view text, double spacing = 1);
+  void stopAtTick(double tick) { stopTick_ = tick; }
+  void recordFrames(bool on) { recordFrames_ = on; }
+
+  double tick() const { return now_ * ticksPerSecond; }
+  const std::vector<RecordedTone>& tones() const { return tones_; }
+  const std::vector<RecordedFrame>& frames() const { return frames_; }
+  bool closed() const { return closed_; }
+  void clearTones() { tones_.clear(); }
+
+  bool hasColor() const override { return color_; }
+  void present(const ScreenCells& cells, CursorState cursor) override;
+  void takeKeys(std::vector<std::string>& keys) override;
+  double now() override;
+  void waitUntil(double seconds) override;
+  std::uint32_t clockSeed() override;
+  void playTone(double start, double hz, double duration) override;
+  void close() override { closed_ = true; }
+
+ private:
+  bool color_;
+  std::uint32_t seed_;
+  double now_ = 0;
+  double stopTick_ = -1;
+  bool recordFrames_ = true;
+  bool closed_ = false;
+  std::multimap<double, std::string> script_;  // arrival second → key
+  std::vector<RecordedTone> tones_;
+  std::vector<RecordedFrame> frames_;
+};

@@ -1,0 +1,5 @@
+#include "game/abort_dialog.h"
+
+// In progress.
+void confirmAbort() {}
+void escapeCheck() {}

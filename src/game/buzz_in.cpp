@@ -1,0 +1,5 @@
+#include "game/buzz_in.h"
+
+// In progress.
+void runBuzzInPhase() {}
+void drawBuzzPrompt() {}

@@ -1,0 +1,8 @@
+#pragma once
+#include <vector>
+
+void playGame();
+
+// Each player's points of the round being played, indexed 0..playerCount (0 unused). It exists
+// while playGame runs.
+extern std::vector<short> roundAward;

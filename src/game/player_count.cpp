@@ -1,0 +1,4 @@
+#include "game/player_count.h"
+
+// In progress.
+void selectPlayerCount() {}

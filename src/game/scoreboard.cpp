@@ -1,0 +1,6 @@
+#include "game/scoreboard.h"
+
+// In progress.
+void showRoundNumber() {}
+void showScores() {}
+void showResult() {}

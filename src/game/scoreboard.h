@@ -1,0 +1,5 @@
+#pragma once
+
+void showRoundNumber();
+void showScores();
+void showResult();

@@ -1,0 +1,5 @@
+#pragma once
+
+void prepareArrangements();
+void drawLetterList();
+void drawArrangement(int k);

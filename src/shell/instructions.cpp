@@ -1,0 +1,5 @@
+#include "shell/instructions.h"
+
+// In progress.
+void showInstructions() {}
+void drawInstructionPage(int) {}

@@ -1,0 +1,5 @@
+#pragma once
+
+[[noreturn]] void startUp();
+void prepareScreen();
+void initGlobals();

@@ -1,0 +1,6 @@
+#pragma once
+
+void showTitleScreen();
+void drawShadedFrame();
+void drawTitleBanner();
+void drawMakerLine();

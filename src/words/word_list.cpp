@@ -1,0 +1,5 @@
+#include "words/word_list.h"
+
+// In progress.
+void loadWordList() {}
+void drawWord() {}
