@@ -6,7 +6,8 @@ CMAKE_FLAGS += -DLH_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench sanitize deps build clean
+.PHONY: play test bench sanitize deps build clean install uninstall package pictures
+PREFIX ?= /usr/local
 
 deps:
 	@scripts/install-deps
@@ -29,6 +30,22 @@ bench: build
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="$(CMAKE_FLAGS) -DLH_SANITIZE=ON"
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last `make install` laid out, as listed in its manifest.
+uninstall:
+	xargs -r rm -f -- < $(BUILD)/install_manifest.txt
+
+# A Debian package of the release build.
+package: build
+	cd $(BUILD) && cpack
+
+# The README's pictures of the title screen and a round, drawn by the program itself.
+pictures: build
+	cmake --build $(BUILD) --target screenshots
+	$(BUILD)/screenshots docs
 
 clean:
 	rm -rf build build-sanitize

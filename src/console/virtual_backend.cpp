@@ -13,6 +13,14 @@ void VirtualBackend::typeAt(double tick, std::string_view text, double spacing) 
   }
 }
 
+void VirtualBackend::keyWhen(std::function<bool()> ready, std::string key) {
+  triggered_.emplace_back(std::move(ready), std::move(key));
+}
+
+void VirtualBackend::typeWhen(const std::function<bool()>& ready, std::string_view text) {
+  for (char c : text) keyWhen(ready, std::string(1, c));
+}
+
 void VirtualBackend::present(const ScreenCells& cells, CursorState cursor) {
   if (recordFrames_) frames_.push_back({tick(), cells, cursor});
 }
@@ -21,6 +29,10 @@ void VirtualBackend::takeKeys(std::vector<std::string>& keys) {
   auto end = script_.upper_bound(now_);
   for (auto it = script_.begin(); it != end; ++it) keys.push_back(std::move(it->second));
   script_.erase(script_.begin(), end);
+  while (!triggered_.empty() && triggered_.front().first()) {
+    keys.push_back(std::move(triggered_.front().second));
+    triggered_.pop_front();
+  }
 }
 
 // Every look at the clock costs a little virtual time, as a real poll does; a loop that polls

@@ -3,6 +3,8 @@
 // ticks, and every tone and frame recorded. A whole game runs in milliseconds, the same every
 // time for the same script and seed.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -34,6 +36,10 @@ class VirtualBackend : public Backend {
   void keyAt(double tick, std::string key);
   // Each character of `text` as a key, `spacing` ticks apart, the first at `tick`.
   void typeAt(double tick, std::string_view text, double spacing = 1);
+  // The key arrives at the first look for keys at which `ready` holds and every key given before
+  // it with keyWhen has arrived: scripts that follow the game instead of the clock.
+  void keyWhen(std::function<bool()> ready, std::string key);
+  void typeWhen(const std::function<bool()>& ready, std::string_view text);
   void stopAtTick(double tick) { stopTick_ = tick; }
   void recordFrames(bool on) { recordFrames_ = on; }
 
@@ -60,6 +66,7 @@ class VirtualBackend : public Backend {
   bool recordFrames_ = true;
   bool closed_ = false;
   std::multimap<double, std::string> script_;  // arrival second → key
+  std::deque<std::pair<std::function<bool()>, std::string>> triggered_;
   std::vector<RecordedTone> tones_;
   std::vector<RecordedFrame> frames_;
 };
