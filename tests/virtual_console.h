@@ -44,6 +44,7 @@ class VirtualConsoleTest : public ::testing::Test {
   // Starts over on a colour (B800) or monochrome (B000) display.
   void useDisplay(bool color, std::uint32_t seed = 1) {
     backend = std::make_unique<VirtualBackend>(color, seed);
+    backend->stopAtTick(1e6);  // no scenario runs for ever, whatever the script
     console.attach(*backend);
     console.setErrorTrap(
         [this] { errors.push_back({console.errorCode(), console.errorPlace()}); });

@@ -14,9 +14,10 @@ class Speaker {
 
   // Opens the device in the background; returns at once. Without a device the speaker stays silent.
   void open();
-  // A tone of the timeline, starting at `start` on the steady clock.
+  // A tone of the timeline, starting at `start` on the steady clock. Never waits for the device.
   void play(Clock::time_point start, double hz, double seconds);
-  // Stops playing and releases the device.
+  // Lets a running device catch up with the timeline so far (tens of milliseconds), ends what is
+  // still to come, and releases the device.
   void close();
 
  private:

@@ -36,12 +36,16 @@ class VirtualBackend : public Backend {
   void keyAt(double tick, std::string key);
   // Each character of `text` as a key, `spacing` ticks apart, the first at `tick`.
   void typeAt(double tick, std::string_view text, double spacing = 1);
-  // The key arrives at the first look for keys at which `ready` holds and every key given before
-  // it with keyWhen has arrived: scripts that follow the game instead of the clock.
-  void keyWhen(std::function<bool()> ready, std::string key);
+  // The key arrives `afterTicks` after the first look for keys at which `ready` holds and every key
+  // given before it with keyWhen has arrived: scripts that follow the game instead of the clock.
+  void keyWhen(std::function<bool()> ready, std::string key, double afterTicks = 0);
   void typeWhen(const std::function<bool()>& ready, std::string_view text);
   void stopAtTick(double tick) { stopTick_ = tick; }
-  void recordFrames(bool on) { recordFrames_ = on; }
+  // Off for long runs: frames and tones are then not kept.
+  void keepRecords(bool on) { keepRecords_ = on; }
+  // Runs at every present, after the frame is recorded: a place for checks that must always hold.
+  void onPresent(std::function<void()> observer) { observer_ = std::move(observer); }
+  std::size_t keysLeft() const { return script_.size() + triggered_.size(); }
 
   double tick() const { return now_ * ticksPerSecond; }
   const std::vector<RecordedTone>& tones() const { return tones_; }
@@ -59,14 +63,23 @@ class VirtualBackend : public Backend {
   void close() override { closed_ = true; }
 
  private:
+  double stopSecond() const;
+
   bool color_;
   std::uint32_t seed_;
   double now_ = 0;
   double stopTick_ = -1;
-  bool recordFrames_ = true;
+  bool keepRecords_ = true;
   bool closed_ = false;
   std::multimap<double, std::string> script_;  // arrival second → key
-  std::deque<std::pair<std::function<bool()>, std::string>> triggered_;
+  struct TriggeredKey {
+    std::function<bool()> ready;
+    std::string key;
+    double afterTicks;
+    double due = -1;  // seconds, once ready
+  };
+  std::deque<TriggeredKey> triggered_;
   std::vector<RecordedTone> tones_;
   std::vector<RecordedFrame> frames_;
+  std::function<void()> observer_;
 };

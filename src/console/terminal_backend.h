@@ -1,0 +1,58 @@
+#pragma once
+// The console on a real terminal through ncursesw: the 80x25 screen centred in the window, keys
+// decoded into the PC's, sleeping on input so that a waiting game costs no CPU, and the terminal
+// given back exactly as it was however the program ends.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/speaker.h"
+#include "console/terminal_glyphs.h"
+#include "console/terminal_keys.h"
+
+struct screen;  // curses' SCREEN
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend();
+  ~TerminalBackend() override { close(); }
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Puts the screen up. Draws nothing and returns why when the program cannot run here: no
+  // terminal on stdin or stdout, an unknown TERM, a terminal without cursor addressing.
+  std::optional<std::string> open();
+
+  bool hasColor() const override { return cells_.hasColor(); }
+  void present(const ScreenCells& cells, CursorState cursor) override;
+  void takeKeys(std::vector<std::string>& keys) override;
+  double now() override;
+  void waitUntil(double seconds) override;
+  std::uint32_t clockSeed() override;
+  void playTone(double start, double hz, double duration) override;
+  void close() override;
+
+ private:
+  void draw();
+  void drawNotice();
+  void showCursor(bool visible);
+  void relayout();
+  bool readInput();
+
+  Speaker::Clock::time_point origin_;
+  Speaker speaker_;
+  screen* screen_ = nullptr;
+  int savedStderr_ = -1;
+  CellWriter cells_;
+  KeyDecoder decoder_;
+  std::vector<std::string> pending_;  // keys read while waiting, for takeKeys
+  int silentWakes_ = 0;               // wake-ups with input ready that read nothing
+
+  ScreenCells page_{};  // the last page presented: what a redraw shows
+  CursorState cursor_;
+  ScreenCells shown_{};  // what stands on the terminal now
+  bool shownValid_ = false;
+  bool noticeShown_ = false;
+  int cursorShown_ = -1;  // as last set with curs_set; -1 unknown
+};

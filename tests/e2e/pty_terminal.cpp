@@ -1,0 +1,292 @@
+#include "pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int otherColor = -2;  // a direct RGB colour, which the program never sends
+
+std::string utf8(std::uint32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | c >> 18);
+    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+int paletteNumber(const VTermColor& color) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
+    return ansi::defaultColor;
+  if (VTERM_COLOR_IS_INDEXED(&color)) return color.indexed.idx;
+  return otherColor;
+}
+
+// The program's whole environment: only what the launch asks for, and silence from the sound
+// device unless a test chooses a driver.
+std::vector<std::string> environmentOf(const Launch& launch) {
+  std::map<std::string, std::string> variables{{"LANG", launch.locale},
+                                               {"SDL_AUDIODRIVER", "dummy"}};
+  if (launch.term) variables["TERM"] = *launch.term;
+  for (const auto& entry : launch.environment) {
+    auto equals = entry.find('=');
+    variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  std::vector<std::string> environment;
+  for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
+  return environment;
+}
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0 && fd >= 0) {
+    ssize_t written = write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+}  // namespace
+
+const VTermScreenCallbacks PtyTerminal::screenCallbacks = [] {
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = PtyTerminal::onTermProp;
+  return callbacks;
+}();
+
+PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave_, &modesBefore_);
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  errorPipe_ = errorPipe[0];
+
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vtermScreen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(vtermScreen_, 1);
+  vterm_screen_set_callbacks(vtermScreen_, &screenCallbacks, this);
+  vterm_screen_reset(vtermScreen_, 1);
+  vterm_output_set_callback(vterm_, onOutput, this);
+
+  // Everything the child needs is made before fork: after it only exec-safe calls.
+  std::vector<std::string> environment = environmentOf(launch);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string binary = LH_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(launch.stdinIsTerminal ? slave_ : null, STDIN_FILENO);
+    dup2(launch.stdoutIsTerminal ? slave_ : null, STDOUT_FILENO);
+    dup2(errorPipe[1], STDERR_FILENO);
+    for (int signal : launch.ignoredSignals) ::signal(signal, SIG_IGN);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(errorPipe[1]);
+  close(null);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  for (int fd : {master_, slave_, errorPipe_})
+    if (fd >= 0) close(fd);
+  vterm_free(vterm_);
+}
+
+int PtyTerminal::onTermProp(VTermProp prop, VTermValue* value, void* self) {
+  auto* terminal = static_cast<PtyTerminal*>(self);
+  if (prop == VTERM_PROP_CURSORVISIBLE) terminal->cursorVisible_ = value->boolean;
+  if (prop == VTERM_PROP_ALTSCREEN) terminal->alternateScreen_ = value->boolean;
+  return 1;
+}
+
+// The terminal's own answers (keys, replies to queries) go to the program.
+void PtyTerminal::onOutput(const char* bytes, size_t length, void* self) {
+  writeAll(static_cast<PtyTerminal*>(self)->master_, bytes, length);
+}
+
+bool PtyTerminal::pump(std::chrono::milliseconds timeout) {
+  pollfd watched[] = {{master_, POLLIN, 0}, {errorPipe_, POLLIN, 0}};
+  if (poll(watched, 2, static_cast<int>(timeout.count())) <= 0) return false;
+  char buffer[4096];
+  bool any = false;
+  if (watched[0].revents & POLLIN) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+      any = true;
+    }
+  }
+  if (watched[1].revents & (POLLIN | POLLHUP)) {
+    ssize_t n = read(errorPipe_, buffer, sizeof buffer);
+    if (n > 0) {
+      errors_.append(buffer, static_cast<std::size_t>(n));
+      any = true;
+    } else {
+      close(errorPipe_);
+      errorPipe_ = -1;
+    }
+  }
+  return any;
+}
+
+bool PtyTerminal::waitFor(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!condition()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= 0ms) return false;
+    pump(std::min(left, 10ms));
+  }
+  return true;
+}
+
+bool PtyTerminal::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
+  return waitFor([&] { return screen().find(text) != std::string::npos; }, timeout);
+}
+
+bool PtyTerminal::waitForTextAt(int row, int column, std::string_view text,
+                                std::chrono::milliseconds timeout) {
+  int length = static_cast<int>(cellCount(text));
+  return waitFor([&] { return this->text(row, column, length) == text; }, timeout);
+}
+
+void PtyTerminal::settle(std::chrono::milliseconds duration) {
+  waitFor([] { return false; }, duration);
+}
+
+std::size_t PtyTerminal::cellCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+Cell PtyTerminal::cell(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vtermScreen_, {row - 1, column - 1}, &cell);
+  std::string text(cell.chars[0] == 0 ? 1 : 0, ' ');  // an empty cell shows a blank
+  for (std::uint32_t c : cell.chars) {
+    if (c == 0 || c == static_cast<std::uint32_t>(-1)) break;  // -1: the right half of a wide one
+    text += utf8(c);
+  }
+  return {text,
+          paletteNumber(cell.fg),
+          paletteNumber(cell.bg),
+          cell.attrs.bold != 0,
+          cell.attrs.underline != 0,
+          cell.attrs.blink != 0,
+          cell.attrs.reverse != 0};
+}
+
+std::string PtyTerminal::text(int row, int column, int length) const {
+  std::string s;
+  for (int c = column; c < column + length && c <= columns_; ++c) s += cell(row, c).text;
+  return s;
+}
+
+std::string PtyTerminal::row(int row) const {
+  return text(row, 1, columns_);
+}
+
+std::string PtyTerminal::screen() const {
+  std::string s;
+  for (int r = 1; r <= rows_; ++r) s += row(r) + "\n";
+  return s;
+}
+
+void PtyTerminal::send(std::string_view bytes) {
+  writeAll(master_, bytes.data(), bytes.size());
+}
+
+void PtyTerminal::press(VTermKey key) {
+  vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE);
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::signal(int signal) {
+  kill(pid_, signal);
+}
+
+void PtyTerminal::hangUp() {
+  close(master_);
+  master_ = -1;
+}
+
+std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
+  auto ended = [&] {
+    int raw = 0;
+    if (!status_ && waitpid(pid_, &raw, WNOHANG) == pid_)
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return status_.has_value();
+  };
+  waitFor(ended, timeout);
+  if (status_)
+    while (pump(0ms)) {
+    }  // what it wrote last
+  return status_;
+}
+
+bool PtyTerminal::modesRestored() const {
+  termios now{};
+  return tcgetattr(slave_, &now) == 0 && sameModes(modesBefore_, now);
+}
