@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -45,7 +46,8 @@ bool utf8Locale() {
 
 void CellWriter::start() {
   utf8_ = utf8Locale();
-  color_ = has_colors() && start_color() == OK && COLORS >= 8;
+  const char* noColor = std::getenv("NO_COLOR");  // the common wish for no colours at all
+  color_ = !(noColor && *noColor) && has_colors() && start_color() == OK && COLORS >= 8;
   brightColors_ = color_ && COLORS >= 16;
   for (std::size_t code = 0; code < 256; ++code) {
     auto wide = static_cast<wchar_t>(cp437ToUnicode[code]);

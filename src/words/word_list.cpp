@@ -14,6 +14,7 @@ void loadWordList() {
 
 // Every entry 1..775 equally likely; random() stays below 1, so the index never passes 775.
 void drawWord() {
-  const auto index = 1 + static_cast<std::size_t>(std::floor(console.random() * 775));
+  const double r = console.random();
+  const auto index = 1 + static_cast<std::size_t>(std::floor(r * builtInWords.size()));
   game.currentWord = game.wordList[index];
 }

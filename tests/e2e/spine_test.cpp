@@ -137,15 +137,19 @@ TEST(TitleScreenAndMenu, GiveWayToANoticeInASmallTerminalAndComeBackWhole) {
   EXPECT_EQ(terminal.screen().find(notice), std::string::npos);
 }
 
+// A terminal without colours, or a user who asked for none (NO_COLOR), gets the monochrome display.
 TEST(TitleScreenAndMenu, OnAMonochromeTerminalUseAttributesInsteadOfColours) {
-  PtyTerminal terminal({.term = "xterm-mono"});
-  ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
-  EXPECT_EQ(terminal.text(1, 1, 79), repeated("░", 79));
-  EXPECT_TRUE(coloured(terminal, 1, 1, 25, 80, ansi::defaultColor, ansi::defaultColor));
-  for (auto [row, column] : {std::pair{1, 1}, {15, 31}, {24, 30}}) {
-    Cell cell = terminal.cell(row, column);
-    EXPECT_TRUE(cell.bold) << row << "," << column;  // white 15 is the bright one
-    EXPECT_FALSE(cell.reverse || cell.underline) << row << "," << column;
+  for (const Launch& launch : {Launch{.term = "xterm-mono"},
+                               Launch{.environment = {"NO_COLOR=1"}}}) {
+    PtyTerminal terminal(launch);
+    ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
+    EXPECT_EQ(terminal.text(1, 1, 79), repeated("░", 79));
+    EXPECT_TRUE(coloured(terminal, 1, 1, 25, 80, ansi::defaultColor, ansi::defaultColor));
+    for (auto [row, column] : {std::pair{1, 1}, {15, 31}, {24, 30}}) {
+      Cell cell = terminal.cell(row, column);
+      EXPECT_TRUE(cell.bold) << row << "," << column;  // white 15 is the bright one
+      EXPECT_FALSE(cell.reverse || cell.underline) << row << "," << column;
+    }
   }
 }
 
