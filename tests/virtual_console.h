@@ -14,23 +14,7 @@
 #include "shell/shell_state.h"
 
 // CP437 text as UTF-8, so that failures show the glyphs.
-inline std::string utf8(std::string_view cp437) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    char32_t u = cp437ToUnicode[c];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | u >> 6);
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | u >> 12);
-      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+inline std::string utf8(std::string_view cp437) { return utf8Of(cp437); }
 
 struct TrappedError {
   int code;

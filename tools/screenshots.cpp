@@ -20,26 +20,13 @@ constexpr std::array<const char*, 16> palette = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
-std::string utf8(char32_t u) {
-  std::string out;
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | u >> 6);
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | u >> 12);
-    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
-
 std::string escaped(char32_t u) {
   if (u == '<') return "&lt;";
   if (u == '>') return "&gt;";
   if (u == '&') return "&amp;";
-  return utf8(u);
+  std::string out;
+  appendUtf8(out, u);
+  return out;
 }
 
 void rect(std::ostream& svg, double x, double y, double w, double h, const char* colour,

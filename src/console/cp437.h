@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 inline constexpr std::array<char32_t, 256> cp437ToUnicode = {
@@ -34,6 +35,28 @@ constexpr int unicodeToCp437(char32_t c) {
   for (int code = 1; code < 32; ++code)
     if (cp437ToUnicode[static_cast<std::size_t>(code)] == c) return code;
   return -1;
+}
+
+// Appends the UTF-8 form of a Unicode character.
+inline void appendUtf8(std::string& out, char32_t c) {
+  auto byte = [&](unsigned value) { out += static_cast<char>(value); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
+// CP437 text as UTF-8, every code shown as its glyph.
+inline std::string utf8Of(std::string_view cp437) {
+  std::string out;
+  for (unsigned char c : cp437) appendUtf8(out, cp437ToUnicode[c]);
+  return out;
 }
 
 namespace cp437_detail {

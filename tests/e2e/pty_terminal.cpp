@@ -13,31 +13,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int otherColor = -2;  // a direct RGB colour, which the program never sends
-
-std::string utf8(std::uint32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 int paletteNumber(const VTermColor& color) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
@@ -218,7 +200,7 @@ Cell PtyTerminal::cell(int row, int column) const {
   std::string text(cell.chars[0] == 0 ? 1 : 0, ' ');  // an empty cell shows a blank
   for (std::uint32_t c : cell.chars) {
     if (c == 0 || c == static_cast<std::uint32_t>(-1)) break;  // -1: the right half of a wide one
-    text += utf8(c);
+    appendUtf8(text, static_cast<char32_t>(c));
   }
   return {text,
           paletteNumber(cell.fg),
