@@ -105,6 +105,8 @@ TEST_F(FieldEditor, KeysActAsTheirTableSays) {
       {"insert in an empty field", keys({insert, end}), " ", 29},
       {"insert after the text", keys({"A", insert}), "A", 29},
       {"other keys only click", keys({"\t", up, f1, "\x01"}), "", 28},
+      {"an extended key with a lower-case scan is no letter key", keys({"AB", home, {'\0', 's'}}),
+       "AB", 28},
       {"enter on an empty field", {}, "", 28},
   };
   for (const Case& c : cases) {

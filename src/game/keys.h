@@ -7,9 +7,10 @@ inline const std::string enterKey = "\r";
 inline const std::string tabKey = "\t";
 inline const std::string backspaceKey = "\b";
 
-// Folds a..z to A..Z and leaves every other byte, extended keys included, as it is.
+// Folds a..z to A..Z. An extended key is left whole: its scan byte is no letter, and folding it
+// would turn one key into another (Ctrl-Left, scan "s", into Delete, scan "S").
 inline std::string foldedToUpper(std::string key) {
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z')
+    key[0] = static_cast<char>(key[0] - 'a' + 'A');
   return key;
 }
