@@ -6,7 +6,7 @@ CMAKE_FLAGS += -DLH_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench sanitize deps build clean install uninstall package pictures
+.PHONY: play test bench sanitize soak deps build clean install uninstall package pictures
 PREFIX ?= /usr/local
 
 deps:
@@ -30,6 +30,11 @@ bench: build
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="$(CMAKE_FLAGS) -DLH_SANITIZE=ON"
+
+# The long forms of the long tests: ten million random keys, ten minutes of the real binary.
+soak: build
+	LH_SOAK=1 $(BUILD)/tests/unit_tests --gtest_filter='RandomKeys.*:*Soak*'
+	LH_SOAK=1 $(BUILD)/tests/e2e_tests --gtest_filter='*Soak*'
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

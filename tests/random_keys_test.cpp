@@ -52,10 +52,8 @@ double nextGap(std::mt19937& g) {
   return g() % 1500;
 }
 
-long keysPerRun() {
-  const char* soak = std::getenv("LH_SOAK_KEYS");
-  return soak ? std::atol(soak) : 1'000'000;
-}
+// A million in every test run; ten million under `make soak`.
+long keysToSend() { return std::getenv("LH_SOAK") ? 10'000'000 : 1'000'000; }
 
 }  // namespace
 
@@ -113,7 +111,7 @@ TEST_F(RandomKeys, AMillionKeysThroughWholeGames) {
   for (unsigned seed : {1u, 2u, 3u}) {
     std::mt19937 g(seed);
     long sent = 0;
-    const long perSeed = keysPerRun() / 3;
+    const long perSeed = keysToSend() / 3;
     while (sent < perSeed) {
       useDisplay(seed % 2 == 1, seed);
       backend->keepRecords(false);
