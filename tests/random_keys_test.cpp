@@ -2,6 +2,7 @@
 // nothing may crash or hang, and the state must stay sound after every step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -53,7 +54,9 @@ double nextGap(std::mt19937& g) {
 }
 
 // A million in every test run; ten million under `make soak`.
-long keysToSend() { return std::getenv("LH_SOAK") ? 10'000'000 : 1'000'000; }
+long keysToSend() {
+  return std::getenv("LH_SOAK") ? 10'000'000 : 1'000'000;
+}
 
 }  // namespace
 
@@ -81,7 +84,15 @@ class RandomKeys : public VirtualConsoleTest {
   // Inside a game every total is the sum of the round awards that reached it.
   void checkTotals() {
     bool inGame = !roundAward.empty();
-    if (inGame && !wasInGame) awardSum = lastTotal = {};
+    if (inGame && !wasInGame) {
+      awardSum = lastTotal = {};
+      ++gamesStarted;
+    }
+    if (inGame && !resultSeen && console.readChar(12, 37) == 'U' &&
+        console.readChar(21, 32) == 'D') {
+      ++gamesFinished;  // the result screen: "UITSLAG" and "Druk op een toets"
+    }
+    resultSeen = inGame && console.readChar(12, 37) == 'U' && console.readChar(21, 32) == 'D';
     wasInGame = inGame;
     if (!inGame) return;
     for (std::size_t p = 1; p <= static_cast<std::size_t>(game.playerCount); ++p) {
@@ -104,6 +115,8 @@ class RandomKeys : public VirtualConsoleTest {
 
   std::array<short, 4> lastTotal{}, awardSum{};
   bool wasInGame = false;
+  bool resultSeen = false;
+  long gamesStarted = 0, gamesFinished = 0;
   long presents = 0;
 };
 
@@ -137,4 +150,7 @@ TEST_F(RandomKeys, AMillionKeysThroughWholeGames) {
       checkCells();
     }
   }
+  std::printf("random keys: %ld games started, %ld played to the result\n", gamesStarted,
+              gamesFinished);
+  EXPECT_GT(gamesFinished, 0);  // whole games, not only their starts
 }
