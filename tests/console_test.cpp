@@ -49,8 +49,8 @@ TEST_F(ConsoleTest, NumberFormats) {
     int n;
     const char* shown;
   };
-  const Case cases[] = {{"##", 7, " 7"}, {"###", 0, "  0"}, {"##", -5, "-5"}, {"#", 10, "%10"},
-                        {"####", 300, " 300"}, {"##", -10, "%-10"}};
+  const Case cases[] = {{"##", 7, " 7"},  {"###", 0, "  0"},     {"##", -5, "-5"},
+                        {"#", 10, "%10"}, {"####", 300, " 300"}, {"##", -10, "%-10"}};
   for (const auto& c : cases) {
     console.locate(1, 1);
     console.print(std::string(10, ' '));

@@ -50,7 +50,7 @@ TEST_F(ShellTest, TitleScreenOnBothDisplays) {
     EXPECT_EQ(text(12, 75, 6), " ║░░░ ");
     EXPECT_EQ(text(23, 1, 5), "░░░╚═");
     EXPECT_EQ(text(23, 75, 6), "═╝░░░ ");
-    EXPECT_EQ(text(5, 8, 4), "█   ");  // the L of the banner
+    EXPECT_EQ(text(5, 8, 4), "█   ");   // the L of the banner
     EXPECT_EQ(text(9, 68, 4), "▄▄▄█");  // the foot of the last S
     EXPECT_EQ(text(24, 27, 26), " ZUM Software - Linux 2026");
     for (int row = 1; row <= 24; ++row) {

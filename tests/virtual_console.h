@@ -14,7 +14,9 @@
 #include "shell/shell_state.h"
 
 // CP437 text as UTF-8, so that failures show the glyphs.
-inline std::string utf8(std::string_view cp437) { return utf8Of(cp437); }
+inline std::string utf8(std::string_view cp437) {
+  return utf8Of(cp437);
+}
 
 struct TrappedError {
   int code;
@@ -30,8 +32,7 @@ class VirtualConsoleTest : public ::testing::Test {
     backend = std::make_unique<VirtualBackend>(color, seed);
     backend->stopAtTick(1e6);  // no scenario runs for ever, whatever the script
     console.attach(*backend);
-    console.setErrorTrap(
-        [this] { errors.push_back({console.errorCode(), console.errorPlace()}); });
+    console.setErrorTrap([this] { errors.push_back({console.errorCode(), console.errorPlace()}); });
     game = GameState{};
     shell = ShellState{};
     shell.videoSegment = color ? colorSegment : monoSegment;

@@ -42,13 +42,30 @@ bool doubleLines(std::ostream& svg, unsigned char c, int x, int y, const char* c
   const double x0 = x, x1 = x + cellWidth, y0 = y, y1 = y + cellHeight, d = 2;
   std::array<std::array<double, 6>, 2> lines;
   switch (c) {
-    case 0xCD: lines = {{{x0, cy - d, x1, cy - d, x1, cy - d}, {x0, cy + d, x1, cy + d, x1, cy + d}}}; break;
-    case 0xBA: lines = {{{cx - d, y0, cx - d, y1, cx - d, y1}, {cx + d, y0, cx + d, y1, cx + d, y1}}}; break;
-    case 0xC9: lines = {{{x1, cy - d, cx - d, cy - d, cx - d, y1}, {x1, cy + d, cx + d, cy + d, cx + d, y1}}}; break;
-    case 0xBB: lines = {{{x0, cy - d, cx + d, cy - d, cx + d, y1}, {x0, cy + d, cx - d, cy + d, cx - d, y1}}}; break;
-    case 0xC8: lines = {{{cx - d, y0, cx - d, cy + d, x1, cy + d}, {cx + d, y0, cx + d, cy - d, x1, cy - d}}}; break;
-    case 0xBC: lines = {{{cx + d, y0, cx + d, cy + d, x0, cy + d}, {cx - d, y0, cx - d, cy - d, x0, cy - d}}}; break;
-    default: return false;
+    case 0xCD:
+      lines = {{{x0, cy - d, x1, cy - d, x1, cy - d}, {x0, cy + d, x1, cy + d, x1, cy + d}}};
+      break;
+    case 0xBA:
+      lines = {{{cx - d, y0, cx - d, y1, cx - d, y1}, {cx + d, y0, cx + d, y1, cx + d, y1}}};
+      break;
+    case 0xC9:
+      lines = {
+          {{x1, cy - d, cx - d, cy - d, cx - d, y1}, {x1, cy + d, cx + d, cy + d, cx + d, y1}}};
+      break;
+    case 0xBB:
+      lines = {
+          {{x0, cy - d, cx + d, cy - d, cx + d, y1}, {x0, cy + d, cx - d, cy + d, cx - d, y1}}};
+      break;
+    case 0xC8:
+      lines = {
+          {{cx - d, y0, cx - d, cy + d, x1, cy + d}, {cx + d, y0, cx + d, cy - d, x1, cy - d}}};
+      break;
+    case 0xBC:
+      lines = {
+          {{cx + d, y0, cx + d, cy + d, x0, cy + d}, {cx - d, y0, cx - d, cy - d, x0, cy - d}}};
+      break;
+    default:
+      return false;
   }
   for (const auto& p : lines)
     svg << "<polyline fill='none' stroke='" << colour << "' stroke-width='1.2' points='" << p[0]
@@ -60,13 +77,26 @@ bool doubleLines(std::ostream& svg, unsigned char c, int x, int y, const char* c
 bool blocks(std::ostream& svg, unsigned char c, int x, int y, const char* colour) {
   const double w = cellWidth, h = cellHeight;
   switch (c) {
-    case 0xDB: rect(svg, x, y, w, h, colour); return true;
-    case 0xDF: rect(svg, x, y, w, h / 2, colour); return true;
-    case 0xDC: rect(svg, x, y + h / 2, w, h / 2, colour); return true;
-    case 0xDD: rect(svg, x, y, w / 2, h, colour); return true;
-    case 0xDE: rect(svg, x + w / 2, y, w / 2, h, colour); return true;
-    case 0xB0: rect(svg, x, y, w, h, colour, 0.3); return true;
-    default: return false;
+    case 0xDB:
+      rect(svg, x, y, w, h, colour);
+      return true;
+    case 0xDF:
+      rect(svg, x, y, w, h / 2, colour);
+      return true;
+    case 0xDC:
+      rect(svg, x, y + h / 2, w, h / 2, colour);
+      return true;
+    case 0xDD:
+      rect(svg, x, y, w / 2, h, colour);
+      return true;
+    case 0xDE:
+      rect(svg, x + w / 2, y, w / 2, h, colour);
+      return true;
+    case 0xB0:
+      rect(svg, x, y, w, h, colour, 0.3);
+      return true;
+    default:
+      return false;
   }
 }
 

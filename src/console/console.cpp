@@ -16,7 +16,9 @@ constexpr std::uint16_t blankCell(std::uint8_t attribute) {
   return static_cast<std::uint16_t>(' ' | attribute << 8);
 }
 
-long tickIndex(double ticks) { return static_cast<long>(std::floor(ticks + tickSlack)); }
+long tickIndex(double ticks) {
+  return static_cast<long>(std::floor(ticks + tickSlack));
+}
 
 // Runs on scope exit; keeps re-entrancy flags right when a handler ends the program.
 struct ClearOnExit {
@@ -87,8 +89,8 @@ void Console::setColor(int foreground, int background, Place place) {
     fail(illegalFunctionCall, place);
     return;
   }
-  attribute_ = static_cast<std::uint8_t>((foreground & 15) | background << 4 |
-                                         (foreground & 16 ? 0x80 : 0));
+  attribute_ =
+      static_cast<std::uint8_t>((foreground & 15) | background << 4 | (foreground & 16 ? 0x80 : 0));
 }
 
 void Console::clearScreen() {
@@ -227,11 +229,17 @@ std::string Console::pollKey() {
   return key;
 }
 
-void Console::randomize() { generator_.seed(backend_->clockSeed()); }
+void Console::randomize() {
+  generator_.seed(backend_->clockSeed());
+}
 
-double Console::random() { return (generator_() >> 8) * (1.0 / (1 << 24)); }
+double Console::random() {
+  return (generator_() >> 8) * (1.0 / (1 << 24));
+}
 
-double Console::ticks() { return backend_->now() * ticksPerSecond; }
+double Console::ticks() {
+  return backend_->now() * ticksPerSecond;
+}
 
 void Console::waitUntilTime(double seconds) {
   busySinceEmptyPoll_ = true;

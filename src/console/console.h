@@ -58,8 +58,7 @@ class Console {
   void delay(double seconds, Place place = Place::current());
   void sound(double hz, double ticks, Place place = Place::current());
 
-  void setTimerEvent(double seconds, std::function<void()> handler,
-                     Place place = Place::current());
+  void setTimerEvent(double seconds, std::function<void()> handler, Place place = Place::current());
   void timerEventOn();
   void timerEventOff();
 

@@ -50,7 +50,8 @@ double VirtualBackend::now() {
 
 void VirtualBackend::waitUntil(double seconds) {
   double next = script_.empty() ? seconds : std::min(seconds, script_.begin()->first);
-  if (!triggered_.empty() && triggered_.front().due >= 0) next = std::min(next, triggered_.front().due);
+  if (!triggered_.empty() && triggered_.front().due >= 0)
+    next = std::min(next, triggered_.front().due);
   if (next >= stopSecond()) throw ScriptEnd{};  // also a wait for ever with nothing to come
   now_ = std::max(now_, next);
 }
@@ -59,7 +60,9 @@ double VirtualBackend::stopSecond() const {
   return stopTick_ >= 0 ? stopTick_ / ticksPerSecond : std::numeric_limits<double>::infinity();
 }
 
-std::uint32_t VirtualBackend::clockSeed() { return seed_ + static_cast<std::uint32_t>(tick()); }
+std::uint32_t VirtualBackend::clockSeed() {
+  return seed_ + static_cast<std::uint32_t>(tick());
+}
 
 void VirtualBackend::playTone(double start, double hz, double duration) {
   if (keepRecords_) tones_.push_back({start * ticksPerSecond, hz, duration * ticksPerSecond});

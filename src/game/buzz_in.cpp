@@ -15,15 +15,19 @@
 
 namespace {
 
-constexpr std::string_view promptTop = "╔═════════════════════════════════════════════════════╗"_cp437;
-constexpr std::string_view promptTitle = "║   DRUK OP DE VOLGENDE TOETS ALS U HET WOORD WEET:   ║"_cp437;
-constexpr std::string_view promptEmpty = "║                                                     ║"_cp437;
+constexpr std::string_view promptTop =
+    "╔═════════════════════════════════════════════════════╗"_cp437;
+constexpr std::string_view promptTitle =
+    "║   DRUK OP DE VOLGENDE TOETS ALS U HET WOORD WEET:   ║"_cp437;
+constexpr std::string_view promptEmpty =
+    "║                                                     ║"_cp437;
 constexpr std::array<std::string_view, 3> promptPlayer = {
     "║               Speler 1: [1] of [SPATIE]             ║"_cp437,
     "║               Speler 2: [2] of [ENTER]              ║"_cp437,
     "║               Speler 3: [3] of [TAB]                ║"_cp437,
 };
-constexpr std::string_view promptBottom = "╚═════════════════════════════════════════════════════╝"_cp437;
+constexpr std::string_view promptBottom =
+    "╚═════════════════════════════════════════════════════╝"_cp437;
 
 void chime() {
   console.sound(300, 0.3);

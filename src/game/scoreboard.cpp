@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> playerLabel = {
-    "", "Speler 1 ...........", "Speler 2 ...........", "Speler 3 ..........."};
+constexpr std::array<const char*, 4> playerLabel = {"", "Speler 1 ...........",
+                                                    "Speler 2 ...........", "Speler 3 ..........."};
 
 void showScoreLine(int row, int player) {
   console.locate(row, 61, false);

@@ -93,9 +93,13 @@ void revealWord() {
   }
 }
 
-void showRight() { showVerdictLetters("GOED", 750, 500); }
+void showRight() {
+  showVerdictLetters("GOED", 750, 500);
+}
 
-void showWrong() { showVerdictLetters("FOUT", 350, 200); }
+void showWrong() {
+  showVerdictLetters("FOUT", 350, 200);
+}
 
 void showNotGuessed() {
   clearMessageBox();

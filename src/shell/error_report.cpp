@@ -3,7 +3,9 @@
 #include "console/console.h"
 #include "shell/shell_state.h"
 
-void errorBeep() { console.sound(200, 2); }
+void errorBeep() {
+  console.sound(200, 2);
+}
 
 void reportError() {
   shell.errorCode = static_cast<short>(console.errorCode());

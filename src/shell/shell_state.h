@@ -12,4 +12,6 @@ struct ShellState {
 extern ShellState shell;
 
 // True when the display found at start-up is the monochrome one.
-inline bool monochromeDisplay() { return shell.videoSegment == 0xB000; }
+inline bool monochromeDisplay() {
+  return shell.videoSegment == 0xB000;
+}

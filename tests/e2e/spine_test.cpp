@@ -139,8 +139,8 @@ TEST(TitleScreenAndMenu, GiveWayToANoticeInASmallTerminalAndComeBackWhole) {
 
 // A terminal without colours, or a user who asked for none (NO_COLOR), gets the monochrome display.
 TEST(TitleScreenAndMenu, OnAMonochromeTerminalUseAttributesInsteadOfColours) {
-  for (const Launch& launch : {Launch{.term = "xterm-mono"},
-                               Launch{.environment = {"NO_COLOR=1"}}}) {
+  for (const Launch& launch :
+       {Launch{.term = "xterm-mono"}, Launch{.environment = {"NO_COLOR=1"}}}) {
     PtyTerminal terminal(launch);
     ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
     EXPECT_EQ(terminal.text(1, 1, 79), repeated("░", 79));
