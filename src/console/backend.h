@@ -2,6 +2,7 @@
 // What a console needs from the world it runs in. The Console keeps every DOS semantic itself; a
 // backend only shows cells, delivers keys, tells and waits for time, and plays tones.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@ inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
 inline constexpr int screenCellCount = screenRows * screenColumns;
 inline constexpr double ticksPerSecond = 18.2065;  // the PC's clock
+// The PC's keyboard buffer: keys beyond it are lost, so no backend need keep more between looks.
+inline constexpr std::size_t typeAheadSize = 15;
 
 // One display page as the adapter holds it: per cell a 16-bit word, character in the low byte and
 // attribute in the high byte (the byte order of the PC's display memory).

@@ -8,7 +8,6 @@ Console console;
 
 namespace {
 
-constexpr std::size_t typeAheadSize = 15;  // the PC's keyboard buffer
 constexpr std::size_t toneQueueSize = 32;
 constexpr double tickSlack = 1e-6;  // absorbs rounding between seconds and ticks
 

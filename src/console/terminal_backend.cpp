@@ -209,10 +209,15 @@ bool TerminalBackend::readInput() {
       relayout();
       continue;
     }
-    if (auto key = decoder_.feed({status == KEY_CODE_YES, value})) pending_.push_back(*key);
+    if (auto key = decoder_.feed({status == KEY_CODE_YES, value})) keep(*key);
   }
-  if (auto key = decoder_.pause()) pending_.push_back(*key);
+  if (auto key = decoder_.pause()) keep(*key);
   return any;
+}
+
+// A paste of a megabyte costs no more memory than the keyboard buffer holds.
+void TerminalBackend::keep(const std::string& key) {
+  if (pending_.size() < typeAheadSize) pending_.push_back(key);
 }
 
 void TerminalBackend::takeKeys(std::vector<std::string>& keys) {

@@ -39,6 +39,7 @@ class TerminalBackend : public Backend {
   void showCursor(bool visible);
   void relayout();
   bool readInput();
+  void keep(const std::string& key);
 
   Speaker::Clock::time_point origin_;
   Speaker speaker_;

@@ -43,9 +43,15 @@ std::vector<std::string> environmentOf(const Launch& launch) {
   return environment;
 }
 
+// Writes to the terminal's side, waiting (at most a second each time) while its buffer is full.
 void writeAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0 && fd >= 0) {
     ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, 1000) <= 0) return;
+      continue;
+    }
     if (written < 0) {
       if (errno == EINTR) continue;
       return;
@@ -76,6 +82,7 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
     throw std::runtime_error("openpty failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);  // see send()
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &modesBefore_);
   int errorPipe[2];
@@ -227,8 +234,25 @@ std::string PtyTerminal::screen() const {
   return s;
 }
 
+// Writes as the program reads, and meanwhile takes in what it draws: a long paste must not leave
+// both sides waiting on each other's full buffer. Gives up once the program has read nothing for
+// the default timeout (it ended, or it hangs: the test's checks then tell).
 void PtyTerminal::send(std::string_view bytes) {
-  writeAll(master_, bytes.data(), bytes.size());
+  auto lastProgress = Clock::now();
+  while (!bytes.empty() && master_ >= 0) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      lastProgress = Clock::now();
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) return;
+    if (Clock::now() - lastProgress > defaultTimeout) return;
+    pollfd out{master_, POLLOUT, 0};
+    poll(&out, 1, 10);
+    pump(0ms);
+  }
 }
 
 void PtyTerminal::press(VTermKey key) {
