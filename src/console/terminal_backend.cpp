@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,15 @@ std::optional<std::string> refusal() {
   del_curterm(cur_term);
   if (!addressable) return cannotAddress;
   return std::nullopt;
+}
+
+// Readable with not a byte to read: the end of the input, as after a hang-up. (Bytes that read as
+// no key, such as broken UTF-8, are taken away by the read, so they never look like this.)
+bool inputAtEnd() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  int waiting = 0;
+  return poll(&in, 1, 0) == 1 && (in.revents & POLLIN) &&
+         ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
 // Whatever a library prints on stderr would land in the middle of the screen.
@@ -240,9 +250,7 @@ void TerminalBackend::waitUntil(double seconds) {
   endOnSignal();
   if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramEnd{lostTerminal};
   bool inputReady = ready > 0 && (watched[0].revents & POLLIN);
-  // Input ready that reads as nothing, again and again: the terminal is at its end.
-  silentWakes_ = readInput() || !inputReady ? 0 : silentWakes_ + 1;
-  if (silentWakes_ >= 2) throw ProgramEnd{lostTerminal};
+  if (!readInput() && inputReady && inputAtEnd()) throw ProgramEnd{lostTerminal};
 }
 
 double TerminalBackend::now() {

@@ -48,7 +48,6 @@ class TerminalBackend : public Backend {
   CellWriter cells_;
   KeyDecoder decoder_;
   std::vector<std::string> pending_;  // keys read while waiting, for takeKeys
-  int silentWakes_ = 0;               // wake-ups with input ready that read nothing
 
   ScreenCells page_{};  // the last page presented: what a redraw shows
   CursorState cursor_;

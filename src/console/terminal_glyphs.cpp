@@ -48,6 +48,9 @@ void CellWriter::start() {
   utf8_ = utf8Locale();
   const char* noColor = std::getenv("NO_COLOR");  // the common wish for no colours at all
   color_ = !(noColor && *noColor) && has_colors() && start_color() == OK && COLORS >= 8;
+  // Every cell names its own colours; pair 0 may then be the terminal's own, which spares the
+  // colour reset that ends each update ten bytes.
+  if (color_) use_default_colors();
   brightColors_ = color_ && COLORS >= 16;
   for (std::size_t code = 0; code < 256; ++code) {
     auto wide = static_cast<wchar_t>(cp437ToUnicode[code]);
