@@ -1,0 +1,396 @@
+// A game's figures. In the real letterhutsels on a pseudo-terminal: what the reveal costs in CPU
+// and in bytes on the terminal, how regular its steps are, how soon a typed letter shows. On the
+// virtual console: the CPU of a whole game, and the memory a hundred games leave behind.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../tests/e2e/pty_terminal.h"
+#include "art/block_font.h"
+#include "console/console.h"
+#include "console/virtual_backend.h"
+#include "game/game_driver.h"
+#include "game/game_state.h"
+#include "report.h"
+#include "shell/shell_state.h"
+#include "words/word_list.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double stepSeconds = 40 / ticksPerSecond;  // one arrangement: 40 ticks
+constexpr int latencySamples = 40;
+constexpr auto typingPause = 30ms;
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// CPU seconds (user + system) from a /proc stat file: a process's, or one of its threads'.
+double cpuSeconds(const std::string& statFile) {
+  std::ifstream stat(statFile);
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));  // past "pid (name) "
+  std::string field;
+  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt: fields 3-13
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds of the process and of each of its threads, by thread id.
+struct CpuSample {
+  double process = 0;
+  std::map<int, double> threads;
+};
+
+CpuSample cpuOf(pid_t pid) {
+  std::string root = "/proc/" + std::to_string(pid);
+  CpuSample sample{cpuSeconds(root + "/stat"), {}};
+  if (DIR* tasks = opendir((root + "/task").c_str())) {
+    while (dirent* entry = readdir(tasks))
+      if (entry->d_name[0] != '.')
+        sample.threads[std::stoi(entry->d_name)] =
+            cpuSeconds(root + "/task/" + entry->d_name + "/stat");
+    closedir(tasks);
+  }
+  return sample;
+}
+
+// Every cell with its colours and attributes, to count what a step changed.
+std::vector<std::string> cellsOf(const PtyTerminal& terminal) {
+  std::vector<std::string> cells;
+  for (int row = 1; row <= terminal.rows(); ++row)
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      Cell c = terminal.cell(row, column);
+      cells.push_back(c.text + std::to_string(c.foreground) + "/" + std::to_string(c.background) +
+                      (c.bold ? "b" : "") + (c.reverse ? "r" : "") + (c.blink ? "k" : ""));
+    }
+  return cells;
+}
+
+int changedCells(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  int changed = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
+  return changed;
+}
+
+// The moment an arrangement stands: its points at row 23, columns 68-69.
+struct Step {
+  Clock::time_point shown;
+  std::size_t bytesSoFar;
+  std::vector<std::string> cells;
+  CpuSample cpu;
+};
+
+bool startOnePlayerGame(PtyTerminal& terminal) {
+  if (!terminal.waitForTextAt(20, 30, "Kies een mogelijkheid", 5s)) return false;
+  terminal.send("1");
+  if (!terminal.waitForTextAt(20, 30, "Kies het aantal spelers")) return false;
+  terminal.send("1");
+  return terminal.waitForTextAt(23, 68, "30");
+}
+
+// Follows arrangements 30 down to 0 as they appear.
+std::vector<Step> followReveal(PtyTerminal& terminal) {
+  std::vector<Step> steps;
+  for (int points = 30; points >= 0; --points) {
+    std::string shown = (points < 10 ? " " : "") + std::to_string(points);
+    if (!terminal.waitForTextAt(23, 68, shown, 5s)) return {};
+    steps.push_back(
+        {Clock::now(), terminal.output().size(), cellsOf(terminal), cpuOf(terminal.pid())});
+  }
+  return steps;
+}
+
+void reportRevealCost(const std::vector<Step>& steps, pid_t pid) {
+  const Step &first = steps.front(), &last = steps.back();
+  double wall = seconds(last.shown - first.shown);
+  auto share = [&](double used) { return 100 * used / wall; };
+  figure("CPU during the reveal, 30 steps (share of one core)",
+         share(last.cpu.process - first.cpu.process), "%", 1);
+  double mainThread = 0, others = 0;
+  for (auto [thread, used] : last.cpu.threads) {
+    auto before = first.cpu.threads.find(thread);
+    double spent = used - (before == first.cpu.threads.end() ? 0 : before->second);
+    (thread == pid ? mainThread : others) += spent;
+  }
+  figure("  of it the main thread", share(mainThread), "%", 1);
+  figure("  of it the other threads (the speaker's)", share(others), "%", 1);
+
+  // The last step also clears the message box for the verdict: only steps 29 to 1 count.
+  std::size_t bytes = 0;
+  int cells = 0;
+  for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
+    bytes += steps[i].bytesSoFar - steps[i - 1].bytesSoFar;
+    cells += changedCells(steps[i - 1].cells, steps[i].cells);
+  }
+  figure("bytes to the terminal per changed cell, steps 29-1", static_cast<double>(bytes) / cells,
+         "B", 5);
+
+  // Arrangement 30 comes whenever the round starts and its first pause ends at the next tick:
+  // the whole steps are those from arrangement 29 on.
+  double worst = 0;
+  for (std::size_t i = 2; i < steps.size(); ++i)
+    worst = std::max(worst, std::abs(seconds(steps[i].shown - steps[i - 1].shown) - stepSeconds));
+  double whole = static_cast<double>(steps.size() - 2);
+  double drift = seconds(last.shown - steps[1].shown) - stepSeconds * whole;
+  figure("step interval: largest deviation from 40 ticks", 1000 * worst, "ms", 2);
+  figure("step interval: drift over the 29 whole steps", 1000 * std::abs(drift), "ms", 2);
+}
+
+// A letter typed into the empty field until it stands there, then Backspace until it is gone.
+// Keys come at a fast typist's pace: faster, their clicks would fill the tone queue, and a key
+// then waits for room there, as on the PC.
+void reportKeyLatency(PtyTerminal& terminal) {
+  std::vector<double> milliseconds;
+  auto timed = [&](std::string_view key, std::string_view shows) {
+    terminal.settle(typingPause);
+    auto sent = Clock::now();
+    terminal.send(key);
+    if (!terminal.waitForTextAt(21, 28, shows, 1s)) return false;
+    milliseconds.push_back(1000 * seconds(Clock::now() - sent));
+    return true;
+  };
+  for (int i = 0; i < latencySamples / 2; ++i) {
+    std::string letter(1, static_cast<char>('A' + i % 26));
+    if (!timed(letter, letter) || !timed("\x7f", " ")) {
+      unmeasured("key to screen in the answer field", "a key did not show");
+      return;
+    }
+  }
+  figure("key to screen in the answer field (median of " + std::to_string(latencySamples) + ")",
+         median(milliseconds), "ms", 5);
+  figure("key to screen in the answer field (slowest)",
+         *std::max_element(milliseconds.begin(), milliseconds.end()), "ms", 5);
+}
+
+// Round 1 runs its whole reveal unanswered; round 2 is buzzed at once for the answer field.
+void gameOnATerminal() {
+  PtyTerminal terminal;
+  if (!startOnePlayerGame(terminal)) {
+    unmeasured("the reveal on a terminal", "the game did not start");
+    return;
+  }
+  std::vector<Step> steps = followReveal(terminal);
+  if (steps.empty()) {
+    unmeasured("the reveal on a terminal", "an arrangement did not come");
+    return;
+  }
+  reportRevealCost(steps, terminal.pid());
+
+  if (!terminal.waitForTextAt(2, 35, "Woord : 2", 20s) || !terminal.waitForTextAt(23, 68, "30")) {
+    unmeasured("key to screen in the answer field", "round 2 did not start");
+    return;
+  }
+  terminal.send("1");
+  if (!terminal.waitFor([&] { return terminal.cursorVisible(); })) {
+    unmeasured("key to screen in the answer field", "the field did not open");
+    return;
+  }
+  reportKeyLatency(terminal);
+}
+
+// What each round of the scripted game does.
+enum class Turn { right, wrong, timeUp, nobody, dialogThenRight };
+struct RoundPlan {
+  Turn turn;
+  int player;
+  int points;  // buzzed when these are at stake
+};
+constexpr std::array<RoundPlan, 10> plan = {{
+    {Turn::right, 1, 30},
+    {Turn::wrong, 2, 28},
+    {Turn::timeUp, 3, 25},
+    {Turn::nobody, 0, 0},
+    {Turn::right, 2, 15},
+    {Turn::wrong, 3, 10},
+    {Turn::dialogThenRight, 1, 20},
+    {Turn::right, 3, 5},
+    {Turn::wrong, 1, 1},
+    {Turn::right, 2, 29},
+}};
+
+// The totals the plan must end with: a right answer earns its points, a wrong one or a time-up
+// gives them to the others.
+const std::array<int, 4> plannedTotals = [] {
+  std::array<int, 4> totals{};
+  for (const RoundPlan& p : plan)
+    for (int player = 1; player <= 3; ++player) {
+      bool right = p.turn == Turn::right || p.turn == Turn::dialogThenRight;
+      bool wrong = p.turn == Turn::wrong || p.turn == Turn::timeUp;
+      if ((right && player == p.player) || (wrong && player != p.player))
+        totals[static_cast<std::size_t>(player)] += p.points;
+    }
+  return totals;
+}();
+
+// Plays the plan on the virtual console: at every present it looks at the game and schedules the
+// keys a player would now press (the right answer is known only once the round has drawn it).
+class ScriptedPlayers {
+ public:
+  explicit ScriptedPlayers(VirtualBackend& backend) : backend_(backend) {}
+
+  void operator()() {
+    if (game.roundNumber != round_) {
+      round_ = game.roundNumber;
+      buzzed_ = answered_ = false;
+    }
+    if (round_ < 1 || round_ > 10) return finishResult();
+    const RoundPlan& p = plan[static_cast<std::size_t>(round_ - 1)];
+    if (p.turn == Turn::nobody) return;
+    if (!buzzed_ && game.roundPoints == p.points && arrangementShown()) {
+      backend_.keyAt(backend_.tick(), std::to_string(p.player));
+      buzzed_ = true;
+    } else if (buzzed_ && !answered_ && console.cursorVisible()) {
+      answer(p.turn);
+      answered_ = true;
+    }
+  }
+
+ private:
+  void answer(Turn turn) {
+    double at = backend_.tick() + 1;
+    if (turn == Turn::dialogThenRight) {
+      backend_.keyAt(at, "\x1b");
+      backend_.keyAt(at + 2, "N");
+      at += 4;
+    }
+    if (turn == Turn::wrong) backend_.typeAt(at, "NEE\r");
+    if (turn == Turn::right || turn == Turn::dialogThenRight)
+      backend_.typeAt(at, game.currentWord + "\r");
+  }
+
+  // Until the first step the word area is blank and roundPoints still holds the last round's.
+  static bool arrangementShown() {
+    for (int column = 1; column <= screenColumns; ++column)
+      if (console.readChar(9, column) != ' ') return true;
+    return false;
+  }
+
+  void finishResult() {
+    if (resultClosed_ || console.readChar(12, 37) != 'U' || console.readChar(12, 43) != 'G') return;
+    backend_.keyAt(backend_.tick() + 1, " ");
+    resultClosed_ = true;
+  }
+
+  VirtualBackend& backend_;
+  int round_ = 0;
+  bool buzzed_ = false, answered_ = false, resultClosed_ = false;
+};
+
+// The program's state as start-up leaves it, once: the words and the font.
+void prepareGames() {
+  shell = ShellState{};
+  shell.videoSegment = colorSegment;
+  game = GameState{};
+  game.wordCount = 775;
+  game.roundsPerGame = 10;
+  loadWordList();
+  initBlockFont();
+}
+
+// One three-player game to its result screen; its CPU seconds, or a negative number when it did
+// not play as planned.
+double playScriptedGame(std::uint32_t seed) {
+  VirtualBackend backend(true, seed);
+  backend.keepRecords(false);
+  console.attach(backend);
+  int errors = 0;
+  console.setErrorTrap([&] { ++errors; });
+  ScriptedPlayers players(backend);
+  backend.onPresent([&] { players(); });
+  game.playerCount = 3;
+  game.gameAborted = 0;
+
+  timespec start{}, end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  try {
+    playGame();
+  } catch (const ScriptEnd&) {
+    return -1;
+  }
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+  bool played =
+      game.roundNumber == 11 && errors == 0 &&
+      std::equal(plannedTotals.begin() + 1, plannedTotals.end(), game.totalScore.begin() + 1);
+  if (!played) return -1;
+  return static_cast<double>(end.tv_sec - start.tv_sec) +
+         static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+void wholeGameCpu() {
+  prepareGames();
+  constexpr int runs = 9;
+  std::vector<double> cpu;
+  for (int run = 0; run < runs; ++run) {
+    double used = playScriptedGame(static_cast<std::uint32_t>(run + 1));
+    if (used < 0) {
+      unmeasured("CPU of a 10-round three-player game", "the script did not play as planned");
+      return;
+    }
+    cpu.push_back(used);
+  }
+  figure("CPU of a 10-round three-player game (median of " + std::to_string(runs) + ")",
+         1000 * median(cpu), "ms", 50);
+}
+
+long statusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::stol(line.substr(std::string(field).size()));
+  return -1;
+}
+
+bool playScriptedGames(std::uint32_t firstSeed, int count) {
+  for (std::uint32_t seed = firstSeed; seed < firstSeed + static_cast<std::uint32_t>(count); ++seed)
+    if (playScriptedGame(seed) < 0) return false;
+  return true;
+}
+
+// The peak of ten games is what a game needs (measured from a reset, which may fall where the
+// allocator has just given memory back); growth is what a hundred more add to it.
+void hundredGames() {
+  prepareGames();
+  statusKb("VmHWM:");  // the reading's own first run touches pages too
+  std::ofstream clearRefs("/proc/self/clear_refs");
+  clearRefs << "5";  // starts the peak over from what is resident now
+  clearRefs.close();
+  if (!clearRefs) {
+    unmeasured("memory growth over 100 games", "the peak cannot be reset here");
+    return;
+  }
+  bool played = playScriptedGames(1000, 10);
+  long before = statusKb("VmHWM:");
+  played = played && playScriptedGames(2000, 100);
+  if (!played) {
+    unmeasured("memory growth over 100 games", "a game did not play as planned");
+    return;
+  }
+  figure("memory growth over 100 games (peak RSS)",
+         static_cast<double>(statusKb("VmHWM:") - before), "kB", 0);
+}
+
+RegisterBenchmark terminalBenchmark("game: the reveal and the answer field on a terminal",
+                                    gameOnATerminal);
+RegisterBenchmark cpuBenchmark("game: a whole game on the virtual console", wholeGameCpu);
+RegisterBenchmark memoryBenchmark("game: a hundred games on the virtual console", hundredGames);
+
+}  // namespace
