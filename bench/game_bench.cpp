@@ -21,6 +21,7 @@
 #include "console/virtual_backend.h"
 #include "game/game_driver.h"
 #include "game/game_state.h"
+#include "process_stats.h"
 #include "report.h"
 #include "shell/shell_state.h"
 #include "words/word_list.h"
@@ -42,19 +43,6 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// CPU seconds (user + system) from a /proc stat file: a process's, or one of its threads'.
-double cpuSeconds(const std::string& statFile) {
-  std::ifstream stat(statFile);
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));  // past "pid (name) "
-  std::string field;
-  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt: fields 3-13
-  long user = 0, system = 0;
-  fields >> user >> system;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The CPU seconds of the process and of each of its threads, by thread id.
 struct CpuSample {
   double process = 0;
@@ -72,18 +60,6 @@ CpuSample cpuOf(pid_t pid) {
     closedir(tasks);
   }
   return sample;
-}
-
-// Every cell with its colours and attributes, to count what a step changed.
-std::vector<std::string> cellsOf(const PtyTerminal& terminal) {
-  std::vector<std::string> cells;
-  for (int row = 1; row <= terminal.rows(); ++row)
-    for (int column = 1; column <= terminal.columns(); ++column) {
-      Cell c = terminal.cell(row, column);
-      cells.push_back(c.text + std::to_string(c.foreground) + "/" + std::to_string(c.background) +
-                      (c.bold ? "b" : "") + (c.reverse ? "r" : "") + (c.blink ? "k" : ""));
-    }
-  return cells;
 }
 
 int changedCells(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -115,7 +91,7 @@ std::vector<Step> followReveal(PtyTerminal& terminal) {
     std::string shown = (points < 10 ? " " : "") + std::to_string(points);
     if (!terminal.waitForTextAt(23, 68, shown, 5s)) return {};
     steps.push_back(
-        {Clock::now(), terminal.output().size(), cellsOf(terminal), cpuOf(terminal.pid())});
+        {Clock::now(), terminal.output().size(), terminal.cellTexts(), cpuOf(terminal.pid())});
   }
   return steps;
 }
@@ -352,13 +328,6 @@ void wholeGameCpu() {
          1000 * median(cpu), "ms", 50);
 }
 
-long statusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(field)) return std::stol(line.substr(std::string(field).size()));
-  return -1;
-}
-
 bool playScriptedGames(std::uint32_t firstSeed, int count) {
   for (std::uint32_t seed = firstSeed; seed < firstSeed + static_cast<std::uint32_t>(count); ++seed)
     if (playScriptedGame(seed) < 0) return false;
@@ -369,7 +338,7 @@ bool playScriptedGames(std::uint32_t firstSeed, int count) {
 // allocator has just given memory back); growth is what a hundred more add to it.
 void hundredGames() {
   prepareGames();
-  statusKb("VmHWM:");  // the reading's own first run touches pages too
+  statusKb("self", "VmHWM");  // the reading's own first run touches pages too
   std::ofstream clearRefs("/proc/self/clear_refs");
   clearRefs << "5";  // starts the peak over from what is resident now
   clearRefs.close();
@@ -378,14 +347,14 @@ void hundredGames() {
     return;
   }
   bool played = playScriptedGames(1000, 10);
-  long before = statusKb("VmHWM:");
+  long before = statusKb("self", "VmHWM");
   played = played && playScriptedGames(2000, 100);
   if (!played) {
     unmeasured("memory growth over 100 games", "a game did not play as planned");
     return;
   }
   figure("memory growth over 100 games (peak RSS)",
-         static_cast<double>(statusKb("VmHWM:") - before), "kB", 0);
+         static_cast<double>(statusKb("self", "VmHWM") - before), "kB", 0);
 }
 
 RegisterBenchmark terminalBenchmark("game: the reveal and the answer field on a terminal",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tests/e2e/pty_terminal.h"
+#include "process_stats.h"
 #include "report.h"
 
 namespace {
@@ -25,28 +26,6 @@ bool menuComplete(PtyTerminal& terminal, std::chrono::milliseconds timeout) {
   return terminal.waitForTextAt(20, 30, prompt, timeout) &&
          terminal.waitForTextAt(24, 79, "░", timeout) &&
          terminal.waitForTextAt(17, 31, "9. Einde programma", timeout);
-}
-
-// CPU seconds (user + system) used so far, read from a /proc/.../stat file: the process's with
-// all its threads, or one thread's.
-double cpuSeconds(const std::string& statFile) {
-  std::ifstream stat(statFile);
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));  // past "pid (name) "
-  std::string field;
-  for (int i = 3; i < 14; ++i) fields >> field;  // state .. cmajflt: fields 3-13
-  long user = 0, system = 0;
-  fields >> user >> system;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The peak resident set of the process, in MB.
-double peakResidentMb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
-  return -1;
 }
 
 void startToMenu() {
@@ -85,7 +64,8 @@ void menuAtRest() {
          share(cpuSeconds(wholeProcess) - processBefore), "%", 0.5);
   // Without the speaker's audio thread: the console and the terminal alone.
   figure("  of it the main thread", share(cpuSeconds(mainThread) - mainBefore), "%", 0.5);
-  figure("peak resident memory (VmHWM)", peakResidentMb(terminal.pid()), "MB", 16);
+  figure("peak resident memory (VmHWM)",
+         static_cast<double>(statusKb(std::to_string(terminal.pid()), "VmHWM")) / 1024, "MB", 16);
   terminal.send("9");
   terminal.waitForExit();
 }

@@ -66,15 +66,18 @@ testing::AssertionResult restored(const PtyTerminal& terminal) {
   return testing::AssertionSuccess();
 }
 
-// Every cell with its colours and attributes.
+// Every cell as it looks: its glyph, colours and attributes, without what a blank cannot show
+// (its foreground, bold, blinking).
 std::vector<std::string> cellsOf(const PtyTerminal& terminal) {
   std::vector<std::string> cells;
   for (int row = 1; row <= terminal.rows(); ++row)
     for (int column = 1; column <= terminal.columns(); ++column) {
       Cell c = terminal.cell(row, column);
-      cells.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
-                      std::to_string(c.background) + (c.bold ? "b" : "") +
-                      (c.underline ? "u" : "") + (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
+      bool shown = c.text != " ";
+      cells.push_back(c.text + " " + (shown ? std::to_string(c.foreground) : "") + "/" +
+                      std::to_string(c.background) + (shown && c.bold ? "b" : "") +
+                      (c.underline ? "u" : "") + (shown && c.blink ? "k" : "") +
+                      (c.reverse ? "r" : ""));
     }
   return cells;
 }

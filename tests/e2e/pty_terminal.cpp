@@ -218,6 +218,18 @@ Cell PtyTerminal::cell(int row, int column) const {
           cell.attrs.reverse != 0};
 }
 
+std::vector<std::string> PtyTerminal::cellTexts() const {
+  std::vector<std::string> cells;
+  for (int row = 1; row <= rows_; ++row)
+    for (int column = 1; column <= columns_; ++column) {
+      Cell c = cell(row, column);
+      cells.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
+                      std::to_string(c.background) + (c.bold ? "b" : "") +
+                      (c.underline ? "u" : "") + (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
+    }
+  return cells;
+}
+
 std::string PtyTerminal::text(int row, int column, int length) const {
   std::string s;
   for (int c = column; c < column + length && c <= columns_; ++c) s += cell(row, c).text;

@@ -86,19 +86,6 @@ TEST(Sound, AnInvalidKeyAtTheMenuPlaysTheErrorBeep) {
   EXPECT_NEAR(tones[0].seconds, 2 * tick, 0.001);
 }
 
-// Every cell of the screen with its colours and attributes.
-std::vector<std::string> cellsOf(const PtyTerminal& terminal) {
-  std::vector<std::string> cells;
-  for (int row = 1; row <= terminal.rows(); ++row)
-    for (int column = 1; column <= terminal.columns(); ++column) {
-      Cell c = terminal.cell(row, column);
-      cells.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
-                      std::to_string(c.background) + (c.bold ? "b" : "") +
-                      (c.underline ? "u" : "") + (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
-    }
-  return cells;
-}
-
 // The menu after an invalid key, and how the program ends.
 struct Outcome {
   std::vector<std::string> cells;
@@ -111,7 +98,7 @@ Outcome menuAfterAnInvalidKey(const std::string& audioDriver) {
   EXPECT_TRUE(terminal.waitForTextAt(20, 30, prompt)) << terminal.screen();
   terminal.send("x");
   terminal.settle(300ms);
-  Outcome outcome{cellsOf(terminal), {}, {}};
+  Outcome outcome{terminal.cellTexts(), {}, {}};
   terminal.send("9");
   outcome.status = terminal.waitForExit();
   outcome.errors = terminal.errors();
