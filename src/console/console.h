@@ -26,7 +26,6 @@ class Console {
 
   // Starts over on a backend: blank screen in 7 on 0, cursor hidden at 1,1, empty buffers.
   void attach(Backend& backend);
-  Backend& backend() { return *backend_; }
 
   void setTextMode();
   void hideKeyLegend() {}          // row 25 is always free here
