@@ -7,6 +7,14 @@ inline const std::string enterKey = "\r";
 inline const std::string tabKey = "\t";
 inline const std::string backspaceKey = "\b";
 
+// Extended keys: character 0 and the scan character.
+inline const std::string leftKey{'\0', 'K'};
+inline const std::string rightKey{'\0', 'M'};
+inline const std::string homeKey{'\0', 'G'};
+inline const std::string endKey{'\0', 'O'};
+inline const std::string insertKey{'\0', 'R'};
+inline const std::string deleteKey{'\0', 'S'};
+
 // Folds a..z to A..Z. An extended key is left whole: its scan byte is no letter, and folding it
 // would turn one key into another (Ctrl-Left, scan "s", into Delete, scan "S").
 inline std::string foldedToUpper(std::string key) {

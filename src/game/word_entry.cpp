@@ -30,14 +30,6 @@ constexpr std::array<std::string_view, 8> entryBox = {
 
 constexpr std::string_view timeUpNotice = "   UW TIJD IS OM         ";
 
-// Extended keys: character 0 and the scan character.
-const std::string leftKey{'\0', 'K'};
-const std::string rightKey{'\0', 'M'};
-const std::string homeKey{'\0', 'G'};
-const std::string endKey{'\0', 'O'};
-const std::string insertKey{'\0', 'R'};
-const std::string deleteKey{'\0', 'S'};
-
 void playerSignal(int player) {
   for (int beep = 1; beep <= player; ++beep) {
     console.sound(1000, 1);
