@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -13,20 +14,23 @@ namespace {
 constexpr wint_t escape = 27;
 
 // Curses key codes and the PC's scan codes of the same keys.
-constexpr std::array<std::pair<int, char>, 24> scanCodes = {{
-    {KEY_UP, 'H'},   {KEY_DOWN, 'P'}, {KEY_LEFT, 'K'},  {KEY_RIGHT, 'M'},
-    {KEY_HOME, 'G'}, {KEY_END, 'O'},  {KEY_PPAGE, 'I'}, {KEY_NPAGE, 'Q'},
-    {KEY_IC, 'R'},   {KEY_DC, 'S'},   {KEY_A1, 'G'},    {KEY_A3, 'I'},  // the keypad's corners
-    {KEY_C1, 'O'},   {KEY_C3, 'Q'},   {KEY_F(1), 59},   {KEY_F(2), 60},
-    {KEY_F(3), 61},  {KEY_F(4), 62},  {KEY_F(5), 63},   {KEY_F(6), 64},
-    {KEY_F(7), 65},  {KEY_F(8), 66},  {KEY_F(9), 67},   {KEY_F(10), 68},
+constexpr std::array<std::pair<int, unsigned char>, 24> scanCodes = {{
+    {KEY_UP, scan::up},        {KEY_DOWN, scan::down},      {KEY_LEFT, scan::left},
+    {KEY_RIGHT, scan::right},  {KEY_HOME, scan::home},      {KEY_END, scan::end},
+    {KEY_PPAGE, scan::pageUp}, {KEY_NPAGE, scan::pageDown}, {KEY_IC, scan::insert},
+    {KEY_DC, scan::del},       {KEY_A1, scan::home},  // the keypad's corners
+    {KEY_A3, scan::pageUp},    {KEY_C1, scan::end},         {KEY_C3, scan::pageDown},
+    {KEY_F(1), scan::f1},      {KEY_F(2), scan::f1 + 1},    {KEY_F(3), scan::f1 + 2},
+    {KEY_F(4), scan::f1 + 3},  {KEY_F(5), scan::f1 + 4},    {KEY_F(6), scan::f1 + 5},
+    {KEY_F(7), scan::f1 + 6},  {KEY_F(8), scan::f1 + 7},    {KEY_F(9), scan::f1 + 8},
+    {KEY_F(10), scan::f1 + 9},
 }};
 
 std::optional<std::string> fromKeyCode(wint_t code) {
-  if (code == KEY_ENTER) return "\r";
-  if (code == KEY_BACKSPACE) return "\b";
-  for (auto [keyCode, scan] : scanCodes)
-    if (static_cast<wint_t>(keyCode) == code) return std::string{'\0', scan};
+  if (code == KEY_ENTER) return enterKey;
+  if (code == KEY_BACKSPACE) return backspaceKey;
+  for (auto [keyCode, scanCode] : scanCodes)
+    if (static_cast<wint_t>(keyCode) == code) return extendedKey(scanCode);
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "game/game_state.h"
-#include "game/keys.h"
+#include "console/keys.h"
 #include "shell/error_report.h"
 
 namespace {

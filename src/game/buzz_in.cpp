@@ -8,7 +8,7 @@
 #include "console/cp437.h"
 #include "game/abort_dialog.h"
 #include "game/game_state.h"
-#include "game/keys.h"
+#include "console/keys.h"
 #include "game/scrambler.h"
 #include "game/word_entry.h"
 #include "shell/error_report.h"

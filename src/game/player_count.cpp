@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "game/game_state.h"
-#include "game/keys.h"
+#include "console/keys.h"
 #include "shell/error_report.h"
 
 void selectPlayerCount() {

@@ -8,7 +8,7 @@
 #include "console/cp437.h"
 #include "game/abort_dialog.h"
 #include "game/game_state.h"
-#include "game/keys.h"
+#include "console/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "game/keys.h"
+#include "console/keys.h"
 #include "shell/error_report.h"
 #include "shell/shell_state.h"
 #include "shell/title_screen.h"
@@ -61,9 +61,6 @@ constexpr PageLine page3[] = {
 };
 
 constexpr std::array<std::span<const PageLine>, 3> pages = {page1, page2, page3};
-
-const std::string pageUpKey = {'\0', 73};
-const std::string pageDownKey = {'\0', 81};
 
 void drawBars() {
   if (monochromeDisplay())
