@@ -6,7 +6,7 @@ CMAKE_FLAGS += -DLH_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench sanitize soak deps build clean install uninstall package pictures
+.PHONY: play game test bench sanitize soak deps build clean install uninstall package pictures
 PREFIX ?= /usr/local
 
 deps:
@@ -18,7 +18,11 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone, without the tests: what a player waits for.
+game: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target letterhutsels -j $(JOBS)
+
+play: game
 	$(BUILD)/letterhutsels
 
 test: build

@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "audio_capture.h"
 #include "console/backend.h"
-#include "console/speaker.h"
+#include "platform/speaker/speaker.h"
 #include "report.h"
 
 namespace {
@@ -42,39 +43,6 @@ const std::vector<Tone> fallingSweep = [] {
   for (double hz = 500; hz >= 50; hz -= 10) tones.push_back({hz, 1});
   return tones;
 }();
-
-// Points SDL's disk driver at a file of its own, removed afterwards.
-struct Capture {
-  std::string path = "/tmp/letterhutsels-audio-XXXXXX";
-  Capture() {
-    ::close(mkstemp(path.data()));
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  }
-  ~Capture() {
-    unlink(path.c_str());
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-  }
-  long bytes() const {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
-  }
-  // The device runs once its first samples reach the file.
-  bool waitForDevice() const {
-    for (auto deadline = Clock::now() + 2s; Clock::now() < deadline;
-         std::this_thread::sleep_for(1ms))
-      if (bytes() > 0) return true;
-    return false;
-  }
-  std::vector<float> samples() const {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> raw((std::istreambuf_iterator<char>(file)), {});
-    std::vector<float> out(raw.size() / sizeof(float));
-    std::copy_n(raw.data(), out.size() * sizeof(float), reinterpret_cast<char*>(out.data()));
-    return out;
-  }
-};
 
 // Plays tones one after another from `start`, as the console lays them; returns where they end.
 Clock::time_point playTones(Speaker& speaker, Clock::time_point start,
@@ -107,7 +75,8 @@ std::optional<double> audioThreadSeconds() {
 // Over at least a second, so that silence has a figure too.
 void measureCpuShare(const std::string& what, const std::vector<Tone>& tones) {
   std::string name = "audio thread CPU, " + what + " (SDL disk driver)";
-  Capture capture;
+  AudioCapture capture;
+  capture.useInThisProcess();
   Speaker speaker;
   speaker.open();
   std::optional<double> before;
@@ -133,7 +102,7 @@ struct Growth {
   long buffer;  // the index of the buffer taken at that time
 };
 
-std::vector<Growth> watchGrowth(const Capture& capture, const std::atomic<bool>& stop) {
+std::vector<Growth> watchGrowth(const AudioCapture& capture, const std::atomic<bool>& stop) {
   std::vector<Growth> growth;
   long last = 0;
   while (!stop) {
@@ -169,7 +138,8 @@ std::vector<long> onsets(const std::vector<float>& samples) {
 
 void measureLatency() {
   const std::string name = "latency, play to device (SDL disk driver)";
-  Capture capture;
+  AudioCapture capture;
+  capture.useInThisProcess();
   Speaker speaker;
   speaker.open();
   if (!capture.waitForDevice()) {

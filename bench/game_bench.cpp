@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "../tests/e2e/pty_terminal.h"
 #include "art/block_font.h"
 #include "console/console.h"
-#include "console/virtual_backend.h"
 #include "game/game_driver.h"
 #include "game/game_state.h"
+#include "platform/virtual/virtual_backend.h"
 #include "process_stats.h"
+#include "pty_terminal.h"
 #include "report.h"
 #include "shell/shell_state.h"
 #include "words/word_list.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/e2e/pty_terminal.h"
 #include "process_stats.h"
+#include "pty_terminal.h"
 #include "report.h"
 
 namespace {

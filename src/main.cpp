@@ -4,7 +4,8 @@
 #include <exception>
 
 #include "console/console.h"
-#include "console/terminal_backend.h"
+#include "platform/speaker/speaker.h"
+#include "platform/terminal/terminal_backend.h"
 #include "shell/start_up.h"
 
 #ifndef LH_VERSION
@@ -42,7 +43,8 @@ int answerCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return answerCommandLine(argc, argv);
-  TerminalBackend backend;
+  Speaker speaker;
+  TerminalBackend backend(speaker);
   if (auto refusal = backend.open()) {
     std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
     return 1;

@@ -1,4 +1,4 @@
-#include "console/synth.h"
+#include "platform/speaker/synth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What a terminal sends, read through curses, becomes the PC's keys; the rest is dropped.
-#include "console/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/virtual_backend.h"
+#include "platform/virtual/virtual_backend.h"
 #include "game/game_state.h"
 #include "shell/shell_state.h"
 

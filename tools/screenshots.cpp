@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/virtual_backend.h"
+#include "platform/virtual/virtual_backend.h"
 #include "shell/start_up.h"
 
 namespace {

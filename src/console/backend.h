@@ -1,7 +1,10 @@
 #pragma once
 // What a console needs from the world it runs in. The Console keeps every DOS semantic itself; a
-// backend only shows cells, delivers keys, tells and waits for time, and plays tones.
+// backend only shows cells, delivers keys, tells and waits for time, and plays tones. Sound is a
+// seam of its own: a backend hands the timeline to a ToneSink that it composes, so that every
+// native backend takes the same speaker and the web page brings its own.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +31,28 @@ struct CursorState {
 // terminal), caught in main, which returns the status.
 struct ProgramEnd {
   int status = 0;
+};
+
+// The clock of every real backend, and of the tone timeline they hand to their ToneSink.
+using MonotonicClock = std::chrono::steady_clock;
+
+// The speaker side of a backend.
+class ToneSink {
+ public:
+  virtual ~ToneSink() = default;
+
+  // Starts getting a sound device ready and returns at once; the first screen never waits for it.
+  // Without a device the sink stays silent and the game is otherwise the same.
+  virtual void open() = 0;
+
+  // A tone of the timeline, starting at `start` and lasting `seconds`; the console has already
+  // placed it after the previous one. Never waits for the device. Tones of 20 kHz and above are
+  // silence (the console's rests).
+  virtual void play(MonotonicClock::time_point start, double hz, double seconds) = 0;
+
+  // Lets the device play what the timeline holds up to now, ends what is still to come, and
+  // releases the device. Returns promptly whatever the sound system does. Safe to call twice.
+  virtual void close() = 0;
 };
 
 class Backend {

@@ -1,3 +1,23 @@
+// The console's two subtle rules.
+//
+// When an empty poll may sleep. The game's waiting loops call pollKey without pause. A loop that
+// polls again having changed nothing since its last empty poll cannot see a difference until a
+// key, the timer or a tick comes, so that poll sleeps in the backend until then (idle) instead of
+// spinning. Anything that might make the next poll's answer or the screen differ marks the console
+// "busy since the last empty poll" and so lets the next poll return at once: every change of the
+// page or cursor (touch: locate, clearScreen, print and newLine, copyScreenIn), sound, every wait
+// (delay, a sound waiting for room, endProgram) and a poll that returned a key. A new operation
+// that changes what a loop could observe must mark it too, or a loop waiting on it stalls until
+// the next key.
+//
+// Which operations can run other code (re-entry). The timer handler runs only from serviceTimer,
+// in pollKey and in the waits (delay, sound when the queue is full, endProgram), and never inside
+// itself (inTimerHandler_). That is where the answer timer
+// sets timeUp. The error trap runs from fail, called by every operation that checks its
+// arguments (locate, setColor, printUsing, readChar, readAttribute, readVideoByte, copyScreenOut,
+// copyScreenIn, delay, sound, setTimerEvent), before the failed operation returns with no effect;
+// a failure inside the trap itself ends the program (inErrorTrap_). Both may call any console
+// operation, so an operation finishes its own state changes before it polls, waits or fails.
 #include "console/console.h"
 
 #include <algorithm>

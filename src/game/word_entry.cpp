@@ -6,9 +6,9 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "game/abort_dialog.h"
 #include "game/game_state.h"
-#include "console/keys.h"
 
 namespace {
 
@@ -48,6 +48,7 @@ void drawEntryBox(int player) {
 }
 
 // The next key, folded to upper case; once the time is up, Enter instead of waiting further.
+// timeUp becomes 1 inside pollKey: it runs the answer timer's handler, onAnswerTimeUp below.
 std::string waitForFieldKey() {
   for (;;) {
     if (game.timeUp == 1) return enterKey;

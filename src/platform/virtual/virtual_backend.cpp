@@ -1,4 +1,4 @@
-#include "console/virtual_backend.h"
+#include "platform/virtual/virtual_backend.h"
 
 #include <cmath>
 #include <limits>

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/speaker.h"
-#include "console/terminal_glyphs.h"
-#include "console/terminal_keys.h"
+#include "platform/terminal/terminal_glyphs.h"
+#include "platform/terminal/terminal_keys.h"
 
 struct screen;  // curses' SCREEN
 
 class TerminalBackend : public Backend {
  public:
-  TerminalBackend();
+  // Tones go to `speaker`, opened with the screen and closed with it.
+  explicit TerminalBackend(ToneSink& speaker);
   ~TerminalBackend() override { close(); }
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -41,8 +41,8 @@ class TerminalBackend : public Backend {
   bool readInput();
   void keep(const std::string& key);
 
-  Speaker::Clock::time_point origin_;
-  Speaker speaker_;
+  MonotonicClock::time_point origin_;
+  ToneSink& speaker_;
   screen* screen_ = nullptr;
   int savedStderr_ = -1;
   CellWriter cells_;

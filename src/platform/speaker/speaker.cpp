@@ -1,4 +1,4 @@
-#include "console/speaker.h"
+#include "platform/speaker/speaker.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/synth.h"
+#include "platform/speaker/synth.h"
 
 namespace {
 

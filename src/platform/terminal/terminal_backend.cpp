@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "platform/terminal/terminal_backend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,53 +19,14 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/terminal/end_signals.h"
+
 namespace {
 
 constexpr const char* notice = "Maak het venster minstens 80 x 25 tekens groot";
 constexpr int escapeDelayMs = 25;     // long enough for a sequence, short enough for Escape
 constexpr int longestSleepMs = 1000;  // caps an endless wait: a missed wake-up costs no more
 constexpr int lostTerminal = 128 + SIGHUP;
-
-// Signals that end the program: the handler only notes them; the main flow ends at its next
-// wait or poll, where the terminal can be given back safely.
-constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction previousActions[std::size(endSignals)];
-volatile std::sig_atomic_t caughtSignal = 0;
-int wakePipe[2] = {-1, -1};  // a signal writes here so that a wait ends at once
-
-void noteSignal(int signal) {
-  if (caughtSignal == 0) caughtSignal = signal;
-  int savedErrno = errno;
-  char byte = 0;
-  [[maybe_unused]] ssize_t written = write(wakePipe[1], &byte, 1);  // full: wakes all the same
-  errno = savedErrno;
-}
-
-// Signals that were ignored when the program started (nohup) stay ignored.
-void catchEndSignals() {
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-  struct sigaction action {};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: the signal ends a wait at once
-  for (std::size_t i = 0; i < std::size(endSignals); ++i) {
-    sigaction(endSignals[i], nullptr, &previousActions[i]);
-    if (previousActions[i].sa_handler != SIG_IGN) sigaction(endSignals[i], &action, nullptr);
-  }
-}
-
-void releaseEndSignals() {
-  for (std::size_t i = 0; i < std::size(endSignals); ++i)
-    sigaction(endSignals[i], &previousActions[i], nullptr);
-  for (int& fd : wakePipe) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-}
-
-void endOnSignal() {
-  if (caughtSignal != 0) throw ProgramEnd{128 + caughtSignal};
-}
 
 std::optional<std::string> refusal() {
   if (!isatty(STDIN_FILENO)) return "de invoer is geen terminal; start het spel in een terminal";
@@ -115,7 +76,8 @@ void restoreStderr(int saved) {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend() : origin_(Speaker::Clock::now()) {}
+TerminalBackend::TerminalBackend(ToneSink& speaker)
+    : origin_(MonotonicClock::now()), speaker_(speaker) {}
 
 std::optional<std::string> TerminalBackend::open() {
   std::setlocale(LC_ALL, "");
@@ -245,7 +207,7 @@ void TerminalBackend::waitUntil(double seconds) {
   if (!(remainingMs > 0)) return;
   int timeout =
       remainingMs >= longestSleepMs ? longestSleepMs : static_cast<int>(std::ceil(remainingMs));
-  pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+  pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {endSignalWakeFd(), POLLIN, 0}};
   int ready = poll(watched, std::size(watched), timeout);
   endOnSignal();
   if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramEnd{lostTerminal};
@@ -254,7 +216,7 @@ void TerminalBackend::waitUntil(double seconds) {
 }
 
 double TerminalBackend::now() {
-  return std::chrono::duration<double>(Speaker::Clock::now() - origin_).count();
+  return std::chrono::duration<double>(MonotonicClock::now() - origin_).count();
 }
 
 std::uint32_t TerminalBackend::clockSeed() {
@@ -267,6 +229,6 @@ std::uint32_t TerminalBackend::clockSeed() {
 
 void TerminalBackend::playTone(double start, double hz, double duration) {
   auto offset =
-      std::chrono::duration_cast<Speaker::Clock::duration>(std::chrono::duration<double>(start));
+      std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(start));
   speaker_.play(origin_ + offset, hz, duration);
 }

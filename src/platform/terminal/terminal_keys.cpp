@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,79 @@
+#include "audio_capture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+AudioCapture::AudioCapture() {
+  ::close(mkstemp(path_.data()));
+}
+
+AudioCapture::~AudioCapture() {
+  unlink(path_.c_str());
+  if (!inThisProcess_) return;
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+}
+
+std::vector<std::string> AudioCapture::environment() const {
+  return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path_};
+}
+
+void AudioCapture::useInThisProcess() {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+  inThisProcess_ = true;
+}
+
+long AudioCapture::bytes() const {
+  struct stat status {};
+  return stat(path_.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
+}
+
+bool AudioCapture::waitForDevice(std::chrono::milliseconds limit) const {
+  using Clock = std::chrono::steady_clock;
+  for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+    if (bytes() > 0) return true;
+  return false;
+}
+
+std::vector<float> AudioCapture::samples() const {
+  std::ifstream file(path_, std::ios::binary);
+  std::vector<char> raw((std::istreambuf_iterator<char>(file)), {});
+  std::vector<float> out(raw.size() / sizeof(float));
+  std::copy_n(raw.data(), out.size() * sizeof(float), reinterpret_cast<char*>(out.data()));
+  return out;
+}
+
+std::vector<HeardTone> tonesIn(const std::vector<float>& samples) {
+  constexpr std::size_t gap = 48;
+  constexpr double rate = AudioCapture::sampleRate;
+  std::vector<HeardTone> tones;
+  std::size_t n = 0;
+  while (n < samples.size()) {
+    if (samples[n] == 0) {
+      ++n;
+      continue;
+    }
+    std::size_t first = n, last = n;
+    std::vector<std::size_t> crossings;
+    for (; n < samples.size() && n - last <= gap; ++n) {
+      if (samples[n] == 0) continue;
+      if ((samples[n] < 0) != (samples[last] < 0)) crossings.push_back(n);
+      last = n;
+    }
+    double hz = crossings.size() < 2
+                    ? 0
+                    : (crossings.size() - 1) * rate /
+                          (2.0 * static_cast<double>(crossings.back() - crossings.front()));
+    tones.push_back(
+        {static_cast<double>(first) / rate, static_cast<double>(last - first + 1) / rate, hz});
+  }
+  return tones;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// SDL's disk audio driver pointed at a file of its own: what a sound device would have played,
+// read back as samples, and the tones in them. The driver paces itself a little slower than the
+// wall clock, so compare pitches and lengths, not absolute times.
+#include <chrono>
+#include <string>
+#include <vector>
+
+class AudioCapture {
+ public:
+  static constexpr double sampleRate = 48000;  // what the speaker asks of the device
+
+  AudioCapture();
+  ~AudioCapture();
+  AudioCapture(const AudioCapture&) = delete;
+  AudioCapture& operator=(const AudioCapture&) = delete;
+
+  // For a child process: the variables that send its sound into the capture.
+  std::vector<std::string> environment() const;
+  // For this process: sets them until the capture is destroyed.
+  void useInThisProcess();
+
+  long bytes() const;  // -1 before the file exists
+  // The device runs once its first samples reach the file.
+  bool waitForDevice(std::chrono::milliseconds limit = std::chrono::seconds(2)) const;
+  std::vector<float> samples() const;
+
+ private:
+  std::string path_ = "/tmp/letterhutsels-audio-XXXXXX";
+  bool inThisProcess_ = false;
+};
+
+struct HeardTone {
+  double startSeconds;  // from the first sample of the capture
+  double seconds;
+  double hz;
+};
+
+// The tones in a capture: runs of sound between stretches of silence of a millisecond or more,
+// their length from their samples and their pitch from the spacing of their zero crossings.
+std::vector<HeardTone> tonesIn(const std::vector<float>& samples);
