@@ -67,6 +67,7 @@ TEST_F(ConsoleTest, NumberFormats) {
 TEST_F(ConsoleTest, ArgumentsOutOfRangeGoToTheTrapAndHaveNoEffect) {
   console.locate(4, 4);
   console.setColor(2, 1);
+  int callerLine = __LINE__ + 1;
   console.locate(26, 1);
   console.locate(1, 81);
   console.setColor(32, 0);
@@ -78,7 +79,7 @@ TEST_F(ConsoleTest, ArgumentsOutOfRangeGoToTheTrapAndHaveNoEffect) {
   console.readVideoByte(0xA000, 0);
   ASSERT_EQ(errors.size(), 9u);
   for (const auto& e : errors) EXPECT_EQ(e.code, illegalFunctionCall);
-  EXPECT_GT(errors[0].place, 0);
+  EXPECT_EQ(errors[0].place, callerLine);  // the caller's line, not the console's
   EXPECT_EQ(console.cursorRow(), 4);
   EXPECT_EQ(console.cursorColumn(), 4);
   EXPECT_EQ(console.attribute(), attribute(2, 1));

@@ -158,6 +158,6 @@ TEST_F(ShellTest, ErrorTrapReportsOnRow25AndTheProgramGoesOn) {
 
 TEST_F(ShellTest, FatalErrorEndsTheProgram) {
   initGlobals();
-  EXPECT_THROW(console.fail(corruptedTextMemory, std::source_location::current()), ProgramEnd);
+  EXPECT_THROW(console.fail(corruptedTextMemory, Console::Place::current()), ProgramEnd);
   EXPECT_EQ(text(25, 1, 4), "    ");
 }

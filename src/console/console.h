@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -22,7 +21,17 @@ inline constexpr int corruptedTextMemory = 242;
 
 class Console {
  public:
-  using Place = std::source_location;
+  // Where an operation was called from: the caller's line, filled in by a default argument. Not
+  // std::source_location, which the web build's C++ library lacks.
+  class Place {
+   public:
+    static constexpr Place current(unsigned line = __builtin_LINE()) { return Place(line); }
+    constexpr unsigned line() const { return line_; }
+
+   private:
+    constexpr explicit Place(unsigned line) : line_(line) {}
+    unsigned line_;
+  };
 
   // Starts over on a backend: blank screen in 7 on 0, cursor hidden at 1,1, empty buffers.
   void attach(Backend& backend);

@@ -1,7 +1,6 @@
 #include "game/scrambler.h"
 
 #include <array>
-#include <source_location>
 #include <string>
 #include <utility>
 
@@ -64,7 +63,7 @@ void prepareArrangements() {
   const int length = static_cast<int>(word.size());
   if (length < shortestWord || length >= shortestWord + static_cast<int>(stepPlans.size())) {
     // No plan fits: leave the tables alone rather than loop for ever or read past the plans.
-    console.fail(illegalFunctionCall, std::source_location::current());
+    console.fail(illegalFunctionCall, Console::Place::current());
     return;
   }
   const StepPlan& plan = stepPlans[static_cast<std::size_t>(length - shortestWord)];
@@ -101,7 +100,7 @@ void drawLetterList() {
 
 void drawArrangement(int k) {
   if (k < 0 || k >= static_cast<int>(game.arrangements.size())) {
-    console.fail(illegalFunctionCall, std::source_location::current());
+    console.fail(illegalFunctionCall, Console::Place::current());
     return;
   }
   const std::string& arrangement = game.arrangements[static_cast<std::size_t>(k)];
