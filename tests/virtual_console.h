@@ -13,6 +13,11 @@
 #include "game/game_state.h"
 #include "shell/shell_state.h"
 
+// The rest of the game layer's program-wide state (game/game_state.h lists it).
+#include "art/block_font.h"
+#include "art/screen_snapshot.h"
+#include "game/game_driver.h"
+
 // CP437 text as UTF-8, so that failures show the glyphs.
 inline std::string utf8(std::string_view cp437) {
   return utf8Of(cp437);
@@ -35,6 +40,9 @@ class VirtualConsoleTest : public ::testing::Test {
     console.setErrorTrap([this] { errors.push_back({console.errorCode(), console.errorPlace()}); });
     game = GameState{};
     shell = ShellState{};
+    roundAward = {};
+    blockFont = {};
+    snapshotCells = {};
     shell.videoSegment = color ? colorSegment : monoSegment;
     errors.clear();
   }

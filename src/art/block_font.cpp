@@ -40,10 +40,9 @@ constexpr std::array<Glyph, 26> shapes = {{
     {"▀▀▀█"_cp437, "  █ "_cp437, " ▐▌ "_cp437, " █  "_cp437, "█▄▄▄"_cp437},  // Z
 }};
 
-// Letter 0..26, row 0..5; letter 0 and row 0 stay empty.
-std::array<std::array<std::string, 6>, 27> blockFont;
-
 }  // namespace
+
+std::array<std::array<std::string, 6>, 27> blockFont;
 
 void initBlockFont() {
   for (std::size_t letter = 1; letter <= 26; ++letter)

@@ -20,31 +20,39 @@ void printAt(int row, int column, std::string_view text) {
   console.print(text);
 }
 
-// A double-lined box with `width` characters between its sides, rows top..bottom.
-void drawBox(int top, int bottom, int column, int width) {
+// A double-lined frame around the region.
+void drawBox(const ScreenRegion& box) {
+  const int width = box.inside().width();
   const std::string rule = repeated("═"_cp437, width);
-  printAt(top, column, std::string("╔"_cp437) + rule + std::string("╗"_cp437));
-  const std::string side =
-      std::string("║"_cp437) + std::string(width, ' ') + std::string("║"_cp437);
-  for (int row = top + 1; row < bottom; ++row) printAt(row, column, side);
-  printAt(bottom, column, std::string("╚"_cp437) + rule + std::string("╝"_cp437));
+  printAt(box.top, box.left, std::string("╔"_cp437) + rule + std::string("╗"_cp437));
+  const std::string side = std::string("║"_cp437) +
+                           std::string(static_cast<std::size_t>(width), ' ') +
+                           std::string("║"_cp437);
+  for (int row = box.top + 1; row < box.bottom; ++row) printAt(row, box.left, side);
+  printAt(box.bottom, box.left, std::string("╚"_cp437) + rule + std::string("╝"_cp437));
 }
 
 }  // namespace
 
 void drawGameScreen() {
-  if (monochromeDisplay())
-    console.setColor(0, 7);
-  else
-    console.setColor(15, 5);
-  const std::string rule = repeated("═"_cp437, 80);
-  printAt(1, 1, rule);
-  printAt(2, 1, std::string(80, ' '));
-  printAt(3, 1, rule);
-  printAt(2, 4, "LETTERHUTSELS");
-  printAt(2, 66, "ZUM Software");
+  setDisplayColor({15, 5}, {0, 7});
+  const std::string rule = repeated("═"_cp437, titleBar.width());
+  printAt(titleBar.top, titleBar.left, rule);
+  printAt(titleBar.middleRow(), titleBar.left,
+          std::string(static_cast<std::size_t>(titleBar.width()), ' '));
+  printAt(titleBar.bottom, titleBar.left, rule);
+  printAt(titleBar.middleRow(), 4, "LETTERHUTSELS");
+  printAt(titleBar.middleRow(), 66, "ZUM Software");
   console.setColor(7, 0);
-  drawBox(17, 21, 59, 18);  // scores
-  drawBox(22, 24, 59, 18);  // points at stake
-  drawBox(17, 24, 3, 53);   // messages
+  drawBox(scoreBox);
+  drawBox(pointsBox);
+  drawBox(messageBox);
+}
+
+void blankRegion(const ScreenRegion& region) {
+  const std::string blanks(static_cast<std::size_t>(region.width()), ' ');
+  for (int row = region.top; row <= region.bottom; ++row) {
+    console.locate(row, region.left, false);
+    console.print(blanks);
+  }
 }

@@ -3,10 +3,9 @@
 #include "console/console.h"
 #include "shell/shell_state.h"
 
-namespace {
+ScreenCells snapshotCells{};
 
-// The one buffer: the abort dialog, its only user, never opens inside itself.
-ScreenCells cellBuffer{};
+namespace {
 
 std::uint16_t displaySegment() {
   return shell.videoSegment == colorSegment ? colorSegment : monoSegment;
@@ -28,12 +27,12 @@ ScreenSnapshot saveScreen() {
   console.setColor(7, 0);
   console.locate(25, 79);
   console.print(" ");
-  console.copyScreenOut(displaySegment(), cellBuffer);
+  console.copyScreenOut(displaySegment(), snapshotCells);
   return snapshot;
 }
 
 void restoreScreen(const ScreenSnapshot& snapshot) {
-  console.copyScreenIn(displaySegment(), cellBuffer);
+  console.copyScreenIn(displaySegment(), snapshotCells);
   console.locate(snapshot.cursorRow, snapshot.cursorColumn);
   console.setColor(snapshot.foreground, snapshot.background);
 }

@@ -7,9 +7,10 @@
 #include "art/screen_snapshot.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "game/game_state.h"
 #include "console/keys.h"
+#include "game/game_state.h"
 #include "shell/error_report.h"
+#include "shell/pending_keys.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ void confirmAbort() {
     console.print(dialogBox[line]);
     console.newLine();
   }
-  while (!console.pollKey().empty()) {
-  }  // a second Escape or anything else typed before the question was asked
+  discardPendingKeys();  // a second Escape or anything else typed before the question was asked
 
   std::string key;
   while (key != "J" && key != "N") {

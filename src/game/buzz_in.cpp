@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "art/game_screen.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "game/abort_dialog.h"
 #include "game/game_state.h"
-#include "console/keys.h"
 #include "game/scrambler.h"
 #include "game/word_entry.h"
 #include "shell/error_report.h"
@@ -64,10 +65,7 @@ void takeBuzzKey() {
 
 void runBuzzInPhase() {
   console.setColor(7, 0);
-  for (int row = 7; row <= 11; ++row) {
-    console.locate(row, 1, false);
-    console.print(std::string(80, ' '));
-  }
+  blankRegion(wordArea);
   drawLetterList();
   drawBuzzPrompt();
   if (game.gameAborted) return;
@@ -76,7 +74,7 @@ void runBuzzInPhase() {
     chime();
     drawArrangement(game.roundPoints);
     console.setColor(15, 0);
-    console.locate(23, 68, false);
+    console.locate(pointsField.top, pointsField.left, false);
     console.printUsing("##", game.roundPoints);
     if (game.roundPoints >= 1) {
       for (int poll = 1; poll <= 40; ++poll) {
@@ -107,7 +105,7 @@ void drawBuzzPrompt() {
       promptBottom,
   };
   for (int i = 0; i < 8; ++i) {
-    console.locate(17 + i, 3, false);
+    console.locate(messageBox.top + i, messageBox.left, false);
     console.print(lines[static_cast<std::size_t>(i)]);
   }
   for (std::string key; !(key = console.pollKey()).empty();) {

@@ -24,28 +24,13 @@ std::string doubleRule() {
   return rule;
 }
 
-void blankWordArea() {
-  for (int row = 7; row <= 11; ++row) {
-    console.setColor(7, 0);
-    console.locate(row, 1, false);
-    console.print(std::string(80, ' '));
-  }
-}
-
 void drawLetterBand() {
-  if (monochromeDisplay())
-    console.setColor(0, 7);
-  else
-    console.setColor(15, 4);
-  console.locate(13, 1, false);
-  console.print(doubleRule());
-  console.newLine();
-  console.locate(14, 1, false);
-  console.print(std::string(80, ' '));
-  console.newLine();
-  console.locate(15, 1, false);
-  console.print(doubleRule());
-  console.newLine();
+  setDisplayColor({15, 4}, {0, 7});
+  for (int row = letterBand.top; row <= letterBand.bottom; ++row) {
+    console.locate(row, letterBand.left, false);
+    console.print(row == letterBand.middleRow() ? std::string(80, ' ') : doubleRule());
+    console.newLine();
+  }
 }
 
 // Ten half-seconds, each followed by an Escape check.
@@ -61,7 +46,8 @@ void playRound() {
   console.randomize();
   for (int i = 1; i <= game.playerCount; ++i) roundAward[static_cast<std::size_t>(i)] = 0;
   game.answerCorrect = 0;
-  blankWordArea();
+  console.setColor(7, 0);
+  blankRegion(wordArea);
   drawLetterBand();
   showRoundNumber();
   drawWord();

@@ -1,4 +1,5 @@
 #pragma once
+// One game: the game screen, ten rounds and the result.
 #include <vector>
 
 void playGame();

@@ -3,6 +3,13 @@
 #include <array>
 #include <string>
 
+// Beside `console`, `game` and `shell` (shell/shell_state.h), these are all the program-wide
+// variables there are:
+//   roundAward     game/game_driver.h      each player's points of the round, while a game runs
+//   blockFont      art/block_font.h        the letter shapes, filled once at start-up
+//   snapshotCells  art/screen_snapshot.h   the cells under the abort dialog while it is open
+//   and the terminal backend's end-signal state: the signal caught and the actions it replaced.
+// The test fixture (tests/virtual_console.h) starts every test with the first three afresh.
 struct GameState {
   short wordCount = 0;
   short roundsPerGame = 0;

@@ -3,30 +3,27 @@
 #include <string>
 
 #include "console/console.h"
-#include "game/game_state.h"
 #include "console/keys.h"
+#include "game/game_state.h"
 #include "shell/error_report.h"
+#include "shell/menu_panel.h"
+#include "shell/pending_keys.h"
+
+namespace {
+
+constexpr MenuLine choices[] = {
+    {15, 35, "1. 1 Speler"},
+    {16, 35, "2. 2 Spelers"},
+    {17, 35, "3. 3 Spelers"},
+};
+// One row shorter than the main menu's panel, whose blank top row stays.
+constexpr Menu playerCountMenu{11, choices, {20, 30, "Kies het aantal spelers"}};
+
+}  // namespace
 
 void selectPlayerCount() {
-  console.setColor(15, 1);
-  for (int row = 11; row <= 22; ++row) {
-    console.locate(row, 5, false);
-    console.print(std::string(71, ' '));
-  }
-  console.locate(15, 35, false);
-  console.print("1. 1 Speler");
-  console.newLine();
-  console.locate(16, 35, false);
-  console.print("2. 2 Spelers");
-  console.newLine();
-  console.locate(17, 35, false);
-  console.print("3. 3 Spelers");
-  console.newLine();
-  console.locate(20, 30, false);
-  console.print("Kies het aantal spelers");
-
-  while (!console.pollKey().empty()) {
-  }
+  drawMenu(playerCountMenu);
+  discardPendingKeys();
   std::string key;
   while (key < "1" || key > "3") {
     key = console.pollKey();

@@ -4,8 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "art/game_screen.h"
 #include "console/console.h"
 #include "game/game_state.h"
+#include "shell/pending_keys.h"
 #include "shell/shell_state.h"
 #include "shell/title_screen.h"
 
@@ -15,7 +17,7 @@ constexpr std::array<const char*, 4> playerLabel = {"", "Speler 1 ...........",
                                                     "Speler 2 ...........", "Speler 3 ..........."};
 
 void showScoreLine(int row, int player) {
-  console.locate(row, 61, false);
+  console.locate(row, scoreBox.left + 2, false);
   console.print("Speler");
   console.printNumber(player);
   console.print("....");
@@ -25,11 +27,8 @@ void showScoreLine(int row, int player) {
 }  // namespace
 
 void showRoundNumber() {
-  if (monochromeDisplay())
-    console.setColor(0, 7);
-  else
-    console.setColor(15, 5);
-  console.locate(2, 35, false);
+  setDisplayColor({15, 5}, {0, 7});
+  console.locate(titleBar.middleRow(), 35, false);
   console.print("Woord :");
   console.printNumber(game.roundNumber);
   console.print("   ");
@@ -40,10 +39,10 @@ void showRoundNumber() {
 void showScores() {
   console.setColor(7, 0);
   if (game.playerCount == 1) {
-    showScoreLine(19, 1);
+    showScoreLine(scoreBox.middleRow(), 1);
     return;
   }
-  for (int i = 1; i <= game.playerCount; ++i) showScoreLine(17 + i, i);
+  for (int i = 1; i <= game.playerCount; ++i) showScoreLine(scoreBox.top + i, i);
 }
 
 void showResult() {
@@ -75,8 +74,7 @@ void showResult() {
   console.locate(21, 32, false);
   console.print("Druk op een toets");
 
-  while (!console.pollKey().empty()) {
-  }
+  discardPendingKeys();
   while (console.pollKey().empty()) {
   }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "art/block_font.h"
+#include "art/game_screen.h"
 #include "console/console.h"
 #include "game/game_state.h"
 #include "shell/shell_state.h"
@@ -90,11 +91,8 @@ void prepareArrangements() {
 }
 
 void drawLetterList() {
-  if (monochromeDisplay())
-    console.setColor(0, 7);
-  else
-    console.setColor(15, 4);
-  console.locate(14, 40 - static_cast<int>(game.currentWord.size()));
+  setDisplayColor({15, 4}, {0, 7});
+  console.locate(letterBand.middleRow(), 40 - static_cast<int>(game.currentWord.size()));
   for (char letter : game.sortedLetters) console.print(std::string{letter, ' '});
 }
 
@@ -105,10 +103,10 @@ void drawArrangement(int k) {
   }
   const std::string& arrangement = game.arrangements[static_cast<std::size_t>(k)];
   console.setColor(14, 0);
-  int column = 41 - 3 * static_cast<int>(game.currentWord.size());
+  int column = wordColumn(static_cast<int>(game.currentWord.size()));
   for (char letter : arrangement) {
     for (int row = 1; row <= 5; ++row) {
-      console.locate(6 + row, column);
+      console.locate(wordArea.top + row - 1, column);
       console.print(glyphRow(static_cast<unsigned char>(letter) - 64, row) + "  ");
     }
     column += 6;

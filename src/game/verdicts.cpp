@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "art/block_font.h"
+#include "art/game_screen.h"
 #include "console/console.h"
 #include "game/abort_dialog.h"
 #include "game/game_driver.h"
@@ -72,16 +73,13 @@ void settleRound() {
 }
 
 void revealWord() {
-  for (int row = 7; row <= 11; ++row) {
-    console.setColor(7, 0);
-    console.locate(row, 1, false);
-    console.print(std::string(80, ' '));
-  }
-  int column = 41 - 3 * static_cast<int>(game.currentWord.size());
+  console.setColor(7, 0);
+  blankRegion(wordArea);
+  int column = wordColumn(static_cast<int>(game.currentWord.size()));
   console.setColor(14, 0);
   for (char letter : game.currentWord) {
     for (int r = 1; r <= 5; ++r) {
-      console.locate(6 + r, column, false);
+      console.locate(wordArea.top + r - 1, column, false);
       console.print(glyphRow(letter - 64, r));
       console.print("  ");
     }
@@ -111,8 +109,5 @@ void showNotGuessed() {
 
 void clearMessageBox() {
   console.setColor(7, 0);
-  for (int row = 18; row <= 23; ++row) {
-    console.locate(row, 4, false);
-    console.print(std::string(53, ' '));
-  }
+  blankRegion(messageBox.inside());
 }

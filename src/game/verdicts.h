@@ -1,4 +1,5 @@
 #pragma once
+// The end of a round: its outcome, the verdict on screen with its tones, and the points.
 
 enum class RoundOutcome { Right, NotGuessed, TimeUp, Wrong };
 

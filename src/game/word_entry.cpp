@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "art/game_screen.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "game/abort_dialog.h"
 #include "game/game_state.h"
+#include "shell/pending_keys.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr double answerTimeLimit = 25;  // seconds: 455 ticks
 constexpr int fieldRow = 21;
 constexpr int fieldColumn = 28;
 
-// Rows 17 to 24 from column 3.
+// Over the whole message box.
 constexpr std::array<std::string_view, 8> entryBox = {
     "╔═════════════════════════════════════════════════════╗"_cp437,
     "║                                                     ║"_cp437,
@@ -40,7 +42,7 @@ void playerSignal(int player) {
 void drawEntryBox(int player) {
   console.setColor(7, 0);
   for (std::size_t line = 0; line < entryBox.size(); ++line) {
-    console.locate(17 + static_cast<int>(line), 3, false);
+    console.locate(messageBox.top + static_cast<int>(line), messageBox.left, false);
     console.print(entryBox[line]);
   }
   console.locate(19, 33);
@@ -150,8 +152,7 @@ void enterAnswer(int player) {
 void editField(std::string& text, int width) {
   Field field{console.cursorRow(), console.cursorColumn(), width, text};
   text.clear();
-  while (!console.pollKey().empty()) {
-  }  // keys typed before the field was there belong to nobody
+  discardPendingKeys();  // keys typed before the field was there belong to nobody
   console.locate(field.row, field.column, false);
   console.print(std::string(static_cast<std::size_t>(width), ' '));
 

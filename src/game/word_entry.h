@@ -1,4 +1,5 @@
 #pragma once
+// Typing the answer against the clock: the entry box, the answer timer and the field.
 #include <string>
 
 void enterAnswer(int player);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "shell/error_report.h"
+#include "shell/pending_keys.h"
 #include "shell/shell_state.h"
 #include "shell/title_screen.h"
 
@@ -63,10 +64,7 @@ constexpr PageLine page3[] = {
 constexpr std::array<std::span<const PageLine>, 3> pages = {page1, page2, page3};
 
 void drawBars() {
-  if (monochromeDisplay())
-    console.setColor(0, 7);
-  else
-    console.setColor(15, 2);
+  setDisplayColor({15, 2}, {0, 7});
   console.locate(3, 5);
   console.print(" INSTRUKTIES LETTERHUTSELS" + std::string(45, ' '));
   console.locate(22, 5);
@@ -103,8 +101,7 @@ void showInstructions() {
     blankPageArea();
     drawInstructionPage(instructionPage);
     // Keys typed while the page was drawn were meant for the page before.
-    while (!console.pollKey().empty()) {
-    }
+    discardPendingKeys();
     const std::string key = waitForPageKey(instructionPage);
     if (key == escapeKey) return;
     instructionPage += key == pageDownKey ? 1 : -1;

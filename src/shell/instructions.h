@@ -1,4 +1,5 @@
 #pragma once
+// The three pages of instructions, turned with PgUp and PgDn.
 
 void showInstructions();
 void drawInstructionPage(int n);

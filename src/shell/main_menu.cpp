@@ -4,28 +4,24 @@
 
 #include "console/console.h"
 #include "shell/error_report.h"
+#include "shell/menu_panel.h"
+#include "shell/pending_keys.h"
 #include "shell/shell_state.h"
 
-void showMainMenu() {
-  console.setColor(15, 1);
-  for (int row = 10; row <= 22; ++row) {
-    console.locate(row, 5, false);
-    console.print(std::string(71, ' '));
-  }
-  console.locate(15, 31, false);
-  console.print("1. Letterhutsels spelen");
-  console.newLine();
-  console.locate(16, 31, false);
-  console.print("2. Instrukties");
-  console.newLine();
-  console.locate(17, 31, false);
-  console.print("9. Einde programma");
-  console.newLine();
-  console.locate(20, 30, false);
-  console.print("Kies een mogelijkheid");
+namespace {
 
-  while (!console.pollKey().empty()) {
-  }
+constexpr MenuLine choices[] = {
+    {15, 31, "1. Letterhutsels spelen"},
+    {16, 31, "2. Instrukties"},
+    {17, 31, "9. Einde programma"},
+};
+constexpr Menu mainMenu{10, choices, {20, 30, "Kies een mogelijkheid"}};
+
+}  // namespace
+
+void showMainMenu() {
+  drawMenu(mainMenu);
+  discardPendingKeys();
   std::string menuKey;
   while ((menuKey < "1" || menuKey > "2") && menuKey != "9") {
     menuKey = console.pollKey();

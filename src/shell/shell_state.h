@@ -1,5 +1,5 @@
 #pragma once
-// The program shell's own variables.
+// The program shell's own variables, and the colour choice that follows the display kind.
 #include <cstdint>
 
 struct ShellState {
@@ -11,7 +11,10 @@ struct ShellState {
 
 extern ShellState shell;
 
-// True when the display found at start-up is the monochrome one.
-inline bool monochromeDisplay() {
-  return shell.videoSegment == 0xB000;
-}
+struct ColorPair {
+  int foreground;
+  int background;
+};
+
+// Sets `onColor` on a colour display and `onMonochrome` on the monochrome one.
+void setDisplayColor(ColorPair onColor, ColorPair onMonochrome);

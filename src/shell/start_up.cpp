@@ -8,6 +8,7 @@
 #include "shell/error_report.h"
 #include "shell/instructions.h"
 #include "shell/main_menu.h"
+#include "shell/pending_keys.h"
 #include "shell/shell_state.h"
 #include "shell/title_screen.h"
 #include "words/word_list.h"
@@ -46,8 +47,7 @@ void prepareScreen() {
   console.setColor(0, 0);
   console.clearScreen();
   console.clearFunctionKeyTexts();
-  while (!console.pollKey().empty()) {
-  }
+  discardPendingKeys();
   // An invisible "H" in the first cell: only the adapter that is really there holds it.
   console.locate(1, 1, false);
   console.print("H");

@@ -37,10 +37,7 @@ void showTitleScreen() {
 void drawShadedFrame() {
   console.setColor(15, 0);
   console.clearScreen();
-  if (monochromeDisplay())
-    console.setColor(15, 0);
-  else
-    console.setColor(15, 4);
+  setDisplayColor({15, 4}, {15, 0});
   const std::string shade = repeated("░"_cp437, 79);
   const std::string rule = repeated("═"_cp437, 71);
   console.locate(1, 1, false);

@@ -1,4 +1,5 @@
 #pragma once
+// The title screen: the shaded frame, the banner and the maker line.
 
 void showTitleScreen();
 void drawShadedFrame();

@@ -1,4 +1,5 @@
 #pragma once
+// The built-in words as data: the table from which start-up loads the word list.
 #include <array>
 #include <string_view>
 
