@@ -6,7 +6,7 @@ CMAKE_FLAGS += -DLH_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: play game test bench sanitize soak deps build clean install uninstall package pictures
+.PHONY: play game test bench sanitize soak deps build web clean install uninstall package pictures
 PREFIX ?= /usr/local
 
 deps:
@@ -25,10 +25,10 @@ game: deps $(BUILD)/CMakeCache.txt
 play: game
 	$(BUILD)/letterhutsels
 
-test: build
+test: build web tests/web/node_modules/.package-lock.json
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: build web tests/web/node_modules/.package-lock.json
 	$(BUILD)/bench/benchmarks
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -39,6 +39,21 @@ sanitize:
 soak: build
 	LH_SOAK=1 $(BUILD)/tests/unit_tests --gtest_filter='RandomKeys.*:*Soak*'
 	LH_SOAK=1 $(BUILD)/tests/e2e_tests --gtest_filter='*Soak*'
+
+# The web page, a static site in build-web/, built with Debian's emscripten. Its tools find their
+# JavaScript modules in Debian's node folder.
+WEB_BUILD ?= build-web
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+$(WEB_BUILD)/CMakeCache.txt: | deps
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(CI),-DLH_WERROR=ON)
+
+web: deps $(WEB_BUILD)/CMakeCache.txt
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The browser tests' driver, as the lock file pins it.
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
+	cd tests/web && npm ci --no-audit --no-fund
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -57,4 +72,4 @@ pictures: build
 	$(BUILD)/screenshots docs
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize $(WEB_BUILD)

@@ -1,0 +1,193 @@
+'use strict';
+// The page's side of the web console: the canvas, the keys (keyboard, touch buttons, the letters
+// field), Web Audio, the waits and the end. The game calls in through `lhPage`; nothing here knows
+// the game.
+const lhPage = (() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const testing = new URLSearchParams(location.search).has('test');
+
+  // The screen: the pixels of the wasm memory, sent for the rows that changed.
+  let image = null;
+  function draw(heap, pointer, width, height, top, rows) {
+    if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pointer) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4),
+                            width, height);
+    }
+    context.putImageData(image, 0, 0, 0, top, width, rows);
+  }
+
+  // As large as the room above the bar allows, at the 4:3 of a monitor.
+  const stage = document.getElementById('stage');
+  function fit() {
+    const width = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
+    canvas.style.width = `${Math.floor(width)}px`;
+    canvas.style.height = `${Math.floor(width * 3 / 4)}px`;
+  }
+  new ResizeObserver(fit).observe(stage);
+
+  // Keys as codes: a Unicode character, or extendedBase plus a PC scan code. The console takes them
+  // when it looks; a wait ends as soon as one comes.
+  const extendedBase = 0x110000;
+  const typeAheadSize = 15;  // the PC's keyboard buffer
+  const keys = [];
+  let wakeUp = null;
+  function pushKey(code) {
+    if (keys.length < typeAheadSize) keys.push(code);
+    if (wakeUp) wakeUp(1);
+    startSound();
+  }
+  function nextKey() {
+    return keys.length ? keys.shift() : -1;
+  }
+  function wait(ms) {
+    return new Promise((resolve) => {
+      if (keys.length) return resolve(1);
+      const timer = Number.isFinite(ms) ? setTimeout(() => done(0), Math.ceil(ms)) : null;
+      function done(keyCame) {
+        clearTimeout(timer);
+        wakeUp = null;
+        resolve(keyCame);
+      }
+      wakeUp = done;
+    });
+  }
+
+  // What the game uses never reaches the browser; F1-F10 reach both; the rest stays the browser's.
+  const gameKeys = {Enter: 13, Tab: 9, Escape: 27, Backspace: 8};
+  const scanCodes = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+  };
+  const shiftTab = 15, f1 = 59;
+  function keyOf(event) {
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if (!altGraph && (event.ctrlKey || event.altKey || event.metaKey)) return null;
+    const key = event.key;
+    if ([...key].length === 1) return {code: key.codePointAt(0), own: true};
+    if (key === 'Tab' && event.shiftKey) return {code: extendedBase + shiftTab, own: true};
+    if (key in gameKeys) return {code: gameKeys[key], own: true};
+    if (key in scanCodes) return {code: extendedBase + scanCodes[key], own: true};
+    const f = /^F([1-9]|10)$/.exec(key);
+    if (f) return {code: extendedBase + f1 + Number(f[1]) - 1, own: false};
+    return null;
+  }
+  let running = true;
+  window.addEventListener('keydown', (event) => {
+    if (!running || event.isComposing) return;
+    const key = keyOf(event);
+    if (!key) return;
+    if (key.own) event.preventDefault();
+    pushKey(key.code);
+  });
+
+  // Touch: buttons for the keys the game needs, the device's own keyboard for letters through a
+  // field that stays empty. Shown where the main pointer is a finger.
+  const touchKeys = document.getElementById('touch-keys');
+  const letters = document.getElementById('letters');
+  touchKeys.hidden = !matchMedia('(pointer: coarse)').matches;
+  for (const button of touchKeys.querySelectorAll('button')) {
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // keeps the letters field's keyboard up and the page still
+      pushKey(Number(button.dataset.key));
+    });
+  }
+  letters.addEventListener('input', () => {
+    for (const c of letters.value) pushKey(c.codePointAt(0));
+    letters.value = '';
+  });
+  window.addEventListener('pointerdown', startSound);
+
+  // Sound: each note of the console's timeline as a square wave on the audio clock, a little
+  // behind the console as the native speaker is. Browsers start audio at a gesture only; while the
+  // timeline is silent the audio context is suspended.
+  const sound = (() => {
+    const latency = 0.015;  // seconds
+    const fade = 0.001;     // in and out within the note, so that its edges do not click
+    const volume = 0.15;
+    const audibleLimit = 20000;
+    const idleSeconds = 0.5;  // of silence before suspending
+    let audio = null;
+    let pending = [];
+    let last = {endMs: -Infinity, audioEnd: 0};
+    let suspendTimer = null;
+    const log = {console: [], scheduled: []};
+
+    function start() {
+      if (audio) return;
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      audio = new Context();
+      document.getElementById('sound-note').hidden = true;
+      if (audio.state === 'running') suspendWhenSilent();
+    }
+    function play(startMs, hz, seconds) {
+      if (testing) log.console.push({startMs, hz, seconds});
+      if (!audio || hz >= audibleLimit || seconds <= 0) return;
+      pending.push({startMs, hz, seconds});
+      if (audio.state === 'running') flush();
+      else audio.resume().then(flush, () => {});
+    }
+    function flush() {
+      for (const note of pending) schedule(note);
+      pending = [];
+      suspendWhenSilent();
+    }
+    // A note that follows the previous one without a gap starts where that one ended on the audio
+    // clock, so that the timeline's joins stay exact.
+    function schedule(note) {
+      const follows = Math.abs(note.startMs - last.endMs) < 1e-3;
+      const mapped = audio.currentTime + (note.startMs - performance.now()) / 1000 + latency;
+      const at = follows ? last.audioEnd : mapped;
+      const end = at + note.seconds;
+      last = {endMs: note.startMs + note.seconds * 1000, audioEnd: end};
+      const from = Math.max(at, audio.currentTime);
+      if (end <= from) return;
+      const oscillator = new OscillatorNode(audio, {type: 'square', frequency: note.hz});
+      const envelope = new GainNode(audio, {gain: 0});
+      const edge = Math.min(fade, note.seconds / 2);
+      envelope.gain.setValueAtTime(0, from);
+      envelope.gain.linearRampToValueAtTime(volume, from + edge);
+      envelope.gain.setValueAtTime(volume, end - edge);
+      envelope.gain.linearRampToValueAtTime(0, end);
+      oscillator.connect(envelope).connect(audio.destination);
+      oscillator.start(from);
+      oscillator.stop(end);
+      if (testing) log.scheduled.push({hz: oscillator.frequency.value, start: at, stop: end});
+    }
+    function suspendWhenSilent() {
+      clearTimeout(suspendTimer);
+      const silentIn = Math.max(0, last.audioEnd - audio.currentTime) + idleSeconds;
+      suspendTimer = setTimeout(() => {
+        if (!pending.length && audio.currentTime >= last.audioEnd) audio.suspend();
+        else suspendWhenSilent();
+      }, silentIn * 1000);
+    }
+    function close() {
+      if (!audio) return;
+      clearTimeout(suspendTimer);
+      const left = Math.max(0, last.audioEnd - audio.currentTime);
+      setTimeout(() => audio.close(), left * 1000 + 50);
+    }
+    return {start, play, close, log, latency};
+  })();
+  function startSound() {
+    sound.start();
+  }
+
+  // The end: the last screen stays, with a way to start again.
+  const restart = document.getElementById('restart');
+  restart.addEventListener('click', () => location.reload());
+  function ended() {
+    running = false;
+    restart.hidden = false;
+    restart.focus();
+  }
+
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  });
+
+  return {draw, nextKey, wait, ended, sound};
+})();

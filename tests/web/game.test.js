@@ -1,0 +1,95 @@
+'use strict';
+// A game in the browser with the keyboard, read back from the canvas: the title screen and menu
+// cell for cell, a two-player round, a buzz, a wrong answer, the abort back to the menu.
+const assert = require('node:assert');
+const {execFileSync} = require('node:child_process');
+const {test, before, after} = require('node:test');
+const h = require('./harness');
+
+const menu = JSON.parse(execFileSync(process.env.LH_MENU_SCREEN, {encoding: 'utf8'}));
+const ticksPerSecond = 18.2065;
+let server, browser, game;
+
+before(async () => {
+  server = await h.serve();
+  browser = await h.launch();
+  game = await h.openGame(browser, server.url);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const showsMenu = (pixels) => h.differingCells(pixels, menu).length === 0;
+const text = (pixels) => h.screenText(pixels).join('\n');
+// The points at stake: row 23, columns 68-69.
+const points = (pixels) => Number(h.screenText(pixels)[22].slice(67, 69));
+const score = (pixels, player) => {
+  const match = text(pixels).match(new RegExp(`Speler ${player} \\.\\.\\.\\.\\s*(\\d+)`));
+  return match ? Number(match[1]) : NaN;
+};
+
+test('the title screen and the main menu stand on the canvas cell for cell', async () => {
+  const pixels = await h.waitForScreen(game.page, showsMenu, 15000, 'the menu');
+  assert.deepStrictEqual(h.differingCells(pixels, menu), []);
+});
+
+test('1 and 2 start a two-player game whose arrangements change every 40 ticks', async () => {
+  const {page} = game;
+  await page.keyboard.press('1');
+  await page.keyboard.press('2');
+  let pixels = await h.waitForScreen(page, (p) => points(p) === 30, 10000, 'a round at 30');
+  assert.match(text(pixels), /Speler 1 \.\.\.\.\s+0/);
+  assert.match(text(pixels), /Speler 2 \.\.\.\.\s+0/);
+  assert.doesNotMatch(text(pixels), /Speler 3/);
+  // When each new value of the points first stands on the canvas, timed in the page.
+  const changes = await page.evaluate(() => new Promise((resolve) => {
+    const context = document.getElementById('screen').getContext('2d');
+    const times = [];
+    let last = null;
+    (function look() {
+      const shown = context.getImageData(67 * 9, 22 * 16, 18, 16).data.join();
+      if (last !== null && shown !== last) times.push(performance.now());
+      last = shown;
+      if (times.length < 3) requestAnimationFrame(look);
+      else resolve(times);
+    })();
+  }));
+  pixels = await h.readPixels(page);
+  assert.ok(points(pixels) <= 27, `points ${points(pixels)}`);
+  for (let i = 1; i < changes.length; ++i) {
+    const ticks = (changes[i] - changes[i - 1]) / 1000 * ticksPerSecond;
+    assert.ok(Math.abs(ticks - 40) < 2, `a step of ${ticks.toFixed(2)} ticks`);
+  }
+});
+
+test('Space buzzes for player 1 and a wrong word gives the points to player 2', async () => {
+  const {page} = game;
+  const before = await h.readPixels(page);
+  await page.keyboard.press('Space');
+  const field = await h.waitForScreen(page, (p) => /Speler 1/.test(h.screenText(p).slice(16, 24)
+      .map((line) => line.slice(3, 56)).join('')), 5000, 'the answer field of player 1');
+  const stake = points(field);
+  assert.ok(stake <= points(before) && stake >= points(before) - 1, `stake ${stake}`);
+  await page.keyboard.type('QQQQQQQQQ');
+  await page.keyboard.press('Enter');
+  const verdict = await h.waitForScreen(
+      page, (p) => h.screenText(p)[22].slice(25, 32) === 'F O U T', 20000, 'F O U T');
+  assert.strictEqual(h.screenText(verdict)[22].slice(25, 32), 'F O U T');
+  const scored = await h.waitForScreen(page, (p) => score(p, 2) > 0, 5000, 'the score box');
+  assert.strictEqual(score(scored, 2), stake);
+  assert.strictEqual(score(scored, 1), 0);
+});
+
+test('Escape and J end the game and bring the menu back', async () => {
+  const {page} = game;
+  await page.keyboard.press('Escape');
+  await h.waitForScreen(page, (p) => /Spel afbreken\? \(J\/N\)/.test(text(p)), 5000, 'the dialog');
+  await page.keyboard.press('j');
+  const pixels = await h.waitForScreen(page, showsMenu, 10000, 'the menu again');
+  assert.deepStrictEqual(h.differingCells(pixels, menu), []);
+});
+
+test('the browser reported no error', () => {
+  assert.deepStrictEqual(game.errors, []);
+});
