@@ -31,8 +31,10 @@ const lhPage = (() => {
   const extendedBase = 0x110000;
   const typeAheadSize = 15;  // the PC's keyboard buffer
   const keys = [];
+  const keyLog = [];  // for the tests: every code given to the console
   let wakeUp = null;
   function pushKey(code) {
+    if (testing) keyLog.push(code);
     if (keys.length < typeAheadSize) keys.push(code);
     if (wakeUp) wakeUp(1);
     startSound();
@@ -153,7 +155,7 @@ const lhPage = (() => {
       oscillator.connect(envelope).connect(audio.destination);
       oscillator.start(from);
       oscillator.stop(end);
-      if (testing) log.scheduled.push({hz: oscillator.frequency.value, start: at, stop: end});
+      if (testing) log.scheduled.push({startMs: note.startMs, hz: oscillator.frequency.value, start: from, stop: end});
     }
     function suspendWhenSilent() {
       clearTimeout(suspendTimer);
@@ -169,7 +171,8 @@ const lhPage = (() => {
       const left = Math.max(0, last.audioEnd - audio.currentTime);
       setTimeout(() => audio.close(), left * 1000 + 50);
     }
-    return {start, play, close, log, latency};
+    const state = () => (audio ? audio.state : 'none');
+    return {start, play, close, log, state};
   })();
   function startSound() {
     sound.start();
@@ -189,5 +192,5 @@ const lhPage = (() => {
     else document.documentElement.requestFullscreen().catch(() => {});
   });
 
-  return {draw, nextKey, wait, ended, sound};
+  return {draw, nextKey, wait, ended, sound, keyLog};
 })();

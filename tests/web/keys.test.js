@@ -1,0 +1,91 @@
+'use strict';
+// The keyboard: the DOM's keys become the same DOS keys as on the terminal; the keys the game uses
+// never reach the browser, and the browser keeps its own.
+const assert = require('node:assert');
+const {test, before, after} = require('node:test');
+const h = require('./harness');
+
+const extended = (scan) => 0x110000 + scan;
+let server, browser, game;
+
+before(async () => {
+  server = await h.serve();
+  browser = await h.launch();
+  game = await h.openGame(browser, server.url);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// [event.key, modifiers, code given to the console (null: none), kept from the browser]
+const cases = [
+  ['a', {}, 0x61, true],
+  ['A', {shiftKey: true}, 0x41, true],
+  ['é', {}, 0xe9, true],
+  [' ', {}, 32, true],
+  ['1', {}, 0x31, true],
+  ['Enter', {}, 13, true],
+  ['Tab', {}, 9, true],
+  ['Tab', {shiftKey: true}, extended(15), true],
+  ['Backspace', {}, 8, true],
+  ['Escape', {}, 27, true],
+  ['ArrowUp', {}, extended(72), true],
+  ['ArrowDown', {}, extended(80), true],
+  ['ArrowLeft', {}, extended(75), true],
+  ['ArrowRight', {}, extended(77), true],
+  ['Home', {}, extended(71), true],
+  ['End', {}, extended(79), true],
+  ['PageUp', {}, extended(73), true],
+  ['PageDown', {}, extended(81), true],
+  ['Insert', {}, extended(82), true],
+  ['Delete', {}, extended(83), true],
+  ['F1', {}, extended(59), false],
+  ['F5', {}, extended(63), false],
+  ['F10', {}, extended(68), false],
+  ['F11', {}, null, false],
+  ['F12', {}, null, false],
+  ['w', {ctrlKey: true}, null, false],
+  ['r', {ctrlKey: true}, null, false],
+  ['Shift', {shiftKey: true}, null, false],
+  ['Unidentified', {}, null, false],
+];
+
+test('each key reaches the console as its DOS key and only the game\'s keys are kept', async () => {
+  const results = await game.page.evaluate((cases) => cases.map(([key, modifiers]) => {
+    const before = lhPage.keyLog.length;
+    const event = new KeyboardEvent('keydown', {key, ...modifiers, bubbles: true, cancelable: true});
+    const kept = !document.body.dispatchEvent(event);
+    const given = lhPage.keyLog.slice(before);
+    return [key, modifiers, given.length ? given : null, kept];
+  }), cases);
+  assert.deepStrictEqual(results, cases.map(([key, modifiers, code, kept]) =>
+      [key, modifiers, code === null ? null : [code], kept]));
+});
+
+test('a key typed on the page works the game: 2 opens the instructions, Escape leaves', async () => {
+  const {page} = game;
+  await page.reload();  // a fresh game: the table's keys went to the last one
+  const isMenu = (p) => h.screenText(p).some((line) => line.includes('9. Einde programma'));
+  await h.waitForScreen(page, isMenu, 15000, 'the menu');
+  await page.keyboard.press('2');
+  await h.waitForScreen(page, (p) => !isMenu(p), 5000, 'the instructions');
+  await page.keyboard.press('PageDown');
+  await page.keyboard.press('Escape');
+  await h.waitForScreen(page, isMenu, 5000, 'the menu again');
+});
+
+test('9 at the menu ends the program: the last screen stays with a button to start again', async () => {
+  const {page} = game;
+  assert.strictEqual(await page.$eval('#restart', (e) => e.hidden), true);
+  await page.keyboard.press('9');
+  await page.waitForSelector('#restart:not([hidden])', {timeout: 5000});
+  const pixels = await h.readPixels(page);
+  assert.ok(h.screenText(pixels).every((line) => line.trim() === ''), 'a blank last screen');
+  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+  await h.waitForScreen(page, (p) => h.screenText(p).some((l) => l.includes('9.')), 15000, 'menu');
+});
+
+test('the browser reported no error', () => {
+  assert.deepStrictEqual(game.errors, []);
+});
