@@ -2,22 +2,11 @@
 // The page's sound: the notes it schedules on Web Audio are the console's notes, pitch, start and
 // length; audio starts at the first key and sleeps while the timeline is silent.
 const assert = require('node:assert');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
 const tick = 1 / 18.2065;
-let server, browser, game;
-
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-  game = await h.openGame(browser, server.url);
-  await h.waitForScreen(game.page, (p) => h.screenText(p).some((l) => l.includes('9.')), 15000);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const game = h.useGame();
 
 const log = () => game.page.evaluate(() => lhPage.sound.log);
 const soundState = () => game.page.evaluate(() => lhPage.sound.state());

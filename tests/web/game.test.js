@@ -3,22 +3,12 @@
 // cell for cell, a two-player round, a buzz, a wrong answer, the abort back to the menu.
 const assert = require('node:assert');
 const {execFileSync} = require('node:child_process');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
 const menu = JSON.parse(execFileSync(process.env.LH_MENU_SCREEN, {encoding: 'utf8'}));
 const ticksPerSecond = 18.2065;
-let server, browser, game;
-
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-  game = await h.openGame(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const game = h.useGame();
 
 const showsMenu = (pixels) => h.differingCells(pixels, menu).length === 0;
 const text = (pixels) => h.screenText(pixels).join('\n');

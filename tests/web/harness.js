@@ -86,6 +86,24 @@ async function openGame(browser, url, {phone = false, test = true} = {}) {
   return {page, errors};
 }
 
+// Serves the site, starts the browser and opens the game at its menu before a file's tests, and
+// closes them after; the fields (page, errors) are there once the tests run.
+function useGame(options) {
+  const {before, after} = require('node:test');
+  const game = {};
+  before(async () => {
+    game.server = await serve();
+    game.browser = await launch();
+    Object.assign(game, await openGame(game.browser, game.server.url, options));
+    await waitForScreen(game.page, showsMenuLine, 15000, 'the menu');
+  });
+  after(async () => {
+    await game.browser?.close();
+    game.server?.close();
+  });
+  return game;
+}
+
 // The PC's font as the build converted it (8x16, 256 glyphs), and the CGA palette.
 const font = fs.readFileSync(path.join(site, 'generated/default8x16.psf')).subarray(4, 4 + 4096);
 const palette = [
@@ -185,6 +203,8 @@ async function waitForScreen(page, ready, ms = 10000, what = 'the screen') {
   }
 }
 
+const showsMenuLine = (pixels) => screenText(pixels).some((line) => line.includes('9. Einde'));
+
 function siteFiles() {
   return fs.readdirSync(site).filter((name) => /\.(html|js|css|wasm|svg)$/.test(name));
 }
@@ -194,6 +214,6 @@ function gzippedSize(file) {
 }
 
 module.exports = {
-  site, serve, launch, openGame, readPixels, decodeCell, screenText, differingCells,
+  site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
   waitForScreen, chromiumPath, siteFiles, gzippedSize,
 };

@@ -2,21 +2,11 @@
 // The keyboard: the DOM's keys become the same DOS keys as on the terminal; the keys the game uses
 // never reach the browser, and the browser keeps its own.
 const assert = require('node:assert');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
 const extended = (scan) => 0x110000 + scan;
-let server, browser, game;
-
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-  game = await h.openGame(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const game = h.useGame();
 
 // [event.key, modifiers, code given to the console (null: none), kept from the browser]
 const cases = [
@@ -66,13 +56,12 @@ test('each key reaches the console as its DOS key and only the game\'s keys are 
 test('a key typed on the page works the game: 2 opens the instructions, Escape leaves', async () => {
   const {page} = game;
   await page.reload();  // a fresh game: the table's keys went to the last one
-  const isMenu = (p) => h.screenText(p).some((line) => line.includes('9. Einde programma'));
-  await h.waitForScreen(page, isMenu, 15000, 'the menu');
+  await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
   await page.keyboard.press('2');
-  await h.waitForScreen(page, (p) => !isMenu(p), 5000, 'the instructions');
+  await h.waitForScreen(page, (p) => !h.showsMenuLine(p), 5000, 'the instructions');
   await page.keyboard.press('PageDown');
   await page.keyboard.press('Escape');
-  await h.waitForScreen(page, isMenu, 5000, 'the menu again');
+  await h.waitForScreen(page, h.showsMenuLine, 5000, 'the menu again');
 });
 
 test('9 at the menu ends the program: the last screen stays with a button to start again', async () => {
@@ -83,7 +72,7 @@ test('9 at the menu ends the program: the last screen stays with a button to sta
   const pixels = await h.readPixels(page);
   assert.ok(h.screenText(pixels).every((line) => line.trim() === ''), 'a blank last screen');
   await Promise.all([page.waitForNavigation(), page.click('#restart')]);
-  await h.waitForScreen(page, (p) => h.screenText(p).some((l) => l.includes('9.')), 15000, 'menu');
+  await h.waitForScreen(page, h.showsMenuLine, 15000, 'menu');
 });
 
 test('the browser reported no error', () => {

@@ -1,21 +1,10 @@
 'use strict';
 // A phone: buttons under the screen for the game's keys, letters through the phone's keyboard.
 const assert = require('node:assert');
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server, browser, game;
-
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-  game = await h.openGame(browser, server.url, {phone: true});
-  await h.waitForScreen(game.page, (p) => h.screenText(p).some((l) => l.includes('9.')), 15000);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const game = h.useGame({phone: true});
 
 const button = (label) => `xpath/.//button[normalize-space()="${label}"]`;
 const tap = async (label) => (await game.page.$(button(label))).tap();
