@@ -9,12 +9,14 @@ const lhPage = (() => {
 
   // The screen: the pixels of the wasm memory, sent for the rows that changed.
   let image = null;
+  let lastDrawMs = 0;  // for the benchmarks: when the screen last changed
   function draw(heap, pointer, width, height, top, rows) {
     if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pointer) {
       image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4),
                             width, height);
     }
     context.putImageData(image, 0, 0, 0, top, width, rows);
+    if (testing) lastDrawMs = performance.now();
   }
 
   // As large as the room above the bar allows, at the 4:3 of a monitor.
@@ -192,5 +194,10 @@ const lhPage = (() => {
     else document.documentElement.requestFullscreen().catch(() => {});
   });
 
-  return {draw, nextKey, wait, ended, sound, keyLog};
+  return {
+    draw, nextKey, wait, ended, sound, keyLog,
+    get lastDrawMs() {
+      return lastDrawMs;
+    },
+  };
 })();

@@ -1,0 +1,44 @@
+// The web page in headless chromium (tests/web/bench.js): the site's size, the time from page load
+// to a complete menu, and the CPU that the tab and the whole browser use at the menu.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "report.h"
+
+namespace {
+
+// What each figure should stay within.
+const std::map<std::string, double> goals = {
+    {"site size", 1024},
+    {"site size, gzipped", 256},
+    {"page load to a complete menu (median)", 1000},
+    {"tab CPU at the menu, silent", 1},
+    {"tab CPU at the menu, sound on", 1},
+    {"browser CPU at the menu, silent", 2},
+    {"browser CPU at the menu, sound on", 2},
+};
+
+void measureWebPage() {
+  std::string command = "LH_MENU_SCREEN='" LH_MENU_SCREEN "' LH_WEB_SITE='" LH_SOURCE_DIR
+                        "/build-web' node '" LH_SOURCE_DIR "/tests/web/bench.js'";
+  std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
+  char what[128], unit[16];
+  double value = 0;
+  int figures = 0;
+  while (out && std::fscanf(out.get(), " %127[^\t]\t%lf\t%15s", what, &value, unit) == 3) {
+    auto goal = goals.find(what);
+    if (goal == goals.end()) continue;
+    figure(what, value, unit, goal->second);
+    ++figures;
+  }
+  int status = out ? pclose(out.release()) : -1;
+  if (figures == 0 || status != 0)
+    unmeasured("the web page", "needs make web, chromium and npm ci in tests/web (exit " +
+                                   std::to_string(status) + ")");
+}
+
+const RegisterBenchmark web("web page", measureWebPage);
+
+}  // namespace

@@ -1,0 +1,109 @@
+'use strict';
+// The web page's figures, for the benchmarks (bench/web_bench.cpp): the site's size, the time from
+// page load to a complete menu, and the tab's CPU at the menu. One figure a line:
+// "<what>\t<value>\t<unit>".
+const {execFileSync} = require('node:child_process');
+const fs = require('fs');
+const path = require('path');
+const h = require('./harness');
+
+const menu = JSON.parse(execFileSync(process.env.LH_MENU_SCREEN, {encoding: 'utf8'}));
+const loads = 5;
+const idleSeconds = 20;
+
+function report(what, value, unit) {
+  console.log(`${what}\t${value}\t${unit}`);
+}
+
+function siteSize() {
+  const files = h.siteFiles();
+  const bytes = files.reduce((sum, f) => sum + fs.statSync(path.join(h.site, f)).size, 0);
+  report('site size', bytes / 1024, 'KiB');
+  report('site size, gzipped', files.reduce((sum, f) => sum + h.gzippedSize(f), 0) / 1024, 'KiB');
+}
+
+// From navigation start to the draw that completed the menu, in a fresh browser context (nothing
+// cached) each time; the median of a few loads.
+async function loadTime(browser, url) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${url}?test`);
+    await h.waitForScreen(page, (p) => h.differingCells(p, menu).length === 0, 15000, 'the menu');
+    times.push(await page.evaluate(() => lhPage.lastDrawMs));
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  report('page load to a complete menu (median)', times[Math.floor(loads / 2)], 'ms');
+}
+
+// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
+function cpuByKind(browserPid) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
+  const byKind = {};
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let stat, command;
+    try {
+      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[1]), own = Number(pid) === browserPid;
+    if (!own && !isDescendant(parent, browserPid)) continue;
+    const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
+    byKind[kind] = (byKind[kind] || 0) + (Number(fields[11]) + Number(fields[12])) / ticks;
+  }
+  return byKind;
+}
+function isDescendant(pid, ancestor) {
+  for (let p = pid; p > 1; ) {
+    if (p === ancestor) return true;
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      p = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch {
+      return false;
+    }
+  }
+  return false;
+}
+
+// The share of one core that the tab (its renderer) and the whole browser use while the menu waits.
+async function idleCpu(browser, url, what, prepare) {
+  const {page} = await h.openGame(browser, url);
+  await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
+  await prepare(page);
+  const pid = browser.process().pid;
+  const before = cpuByKind(pid);
+  await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
+  const after = cpuByKind(pid);
+  const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
+  const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
+  report(`tab CPU at the menu, ${what}`, used('renderer') / idleSeconds * 100, '%');
+  report(`browser CPU at the menu, ${what}`, all / idleSeconds * 100, '%');
+  await page.close();
+}
+
+(async () => {
+  siteSize();
+  const server = await h.serve();
+  const browser = await h.launch();
+  try {
+    await loadTime(browser, server.url);
+    await idleCpu(browser, server.url, 'silent', async () => {});
+    // A refused key starts the sound; its beep ends and the audio sleeps again.
+    await idleCpu(browser, server.url, 'sound on', async (page) => {
+      await page.keyboard.press('5');
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
