@@ -66,10 +66,12 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack
 
-# The README's pictures of the title screen and a round, drawn by the program itself.
-pictures: build
+# The README's pictures of the title screen and a round, drawn by the program itself, and of the
+# web page as headless chromium shows it.
+pictures: build web tests/web/node_modules/.package-lock.json
 	cmake --build $(BUILD) --target screenshots
 	$(BUILD)/screenshots docs
+	node tests/web/picture.js docs/web.png
 
 clean:
 	rm -rf build build-sanitize $(WEB_BUILD)

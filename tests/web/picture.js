@@ -9,7 +9,7 @@ const h = require('./harness');
   try {
     const {page} = await h.openGame(browser, server.url, {test: false});
     await page.setViewport({width: 1024, height: 640});
-    await h.waitForScreen(page, (p) => h.screenText(p).some((line) => line.includes('9')), 15000);
+    await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
     await page.screenshot({path: process.argv[2]});
   } finally {
     await browser.close();
