@@ -92,9 +92,11 @@ const lhPage = (() => {
   touchKeys.hidden = !matchMedia('(pointer: coarse)').matches;
   for (const button of touchKeys.querySelectorAll('button')) {
     button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();  // keeps the letters field's keyboard up and the page still
+      event.preventDefault();  // keeps the page still
       pushKey(Number(button.dataset.key));
     });
+    // The focus stays in the letters field, and the phone's keyboard up.
+    button.addEventListener('mousedown', (event) => event.preventDefault());
   }
   letters.addEventListener('input', () => {
     for (const c of letters.value) pushKey(c.codePointAt(0));
