@@ -1,5 +1,5 @@
 #pragma once
-// The speaker of the web page: the console's tone timeline handed to Web Audio (web/page.js),
+// The speaker of the web page: the console's tone timeline handed to Web Audio (page/page.js),
 // which schedules each note as a band-limited square wave on the audio clock.
 #include "console/backend.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The console in a web page: the raster's pixels on a canvas, keys from the page (keyboard and
 // touch buttons), the clock on the monotonic clock, and waits that hand the browser back its event
-// loop (Asyncify) until the time or a key comes. The page itself (web/page.js) does the DOM's part.
+// loop (Asyncify) until the time or a key comes. The page itself (page/page.js) does the DOM's
+// part.
 #include <vector>
 
 #include "console/backend.h"
