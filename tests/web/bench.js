@@ -71,36 +71,40 @@ function isDescendant(pid, ancestor) {
   return false;
 }
 
-// The share of one core that the tab (its renderer) and the whole browser use while the menu waits.
-async function idleCpu(browser, url, what, prepare) {
-  const {page} = await h.openGame(browser, url);
-  await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
-  await prepare(page);
-  const pid = browser.process().pid;
-  const before = cpuByKind(pid);
-  await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
-  const after = cpuByKind(pid);
-  const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
-  const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
-  report(`tab CPU at the menu, ${what}`, used('renderer') / idleSeconds * 100, '%');
-  report(`browser CPU at the menu, ${what}`, all / idleSeconds * 100, '%');
-  await page.close();
+// The share of one core that the tab (its renderer) and the whole browser use while the menu
+// waits, in a browser of its own, so that no other page's leftovers count.
+async function idleCpu(url, what, prepare) {
+  const browser = await h.launch();
+  try {
+    const {page} = await h.openGame(browser, url);
+    await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
+    await prepare(page);
+    const pid = browser.process().pid;
+    const before = cpuByKind(pid);
+    await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
+    const after = cpuByKind(pid);
+    const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
+    const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
+    report(`tab CPU at the menu, ${what}`, used('renderer') / idleSeconds * 100, '%');
+    report(`browser CPU at the menu, ${what}`, all / idleSeconds * 100, '%');
+  } finally {
+    await browser.close();
+  }
 }
 
 (async () => {
   siteSize();
   const server = await h.serve();
-  const browser = await h.launch();
   try {
-    await loadTime(browser, server.url);
-    await idleCpu(browser, server.url, 'silent', async () => {});
+    const browser = await h.launch();
+    await loadTime(browser, server.url).finally(() => browser.close());
+    await idleCpu(server.url, 'silent', async () => {});
     // A refused key starts the sound; its beep ends and the audio sleeps again.
-    await idleCpu(browser, server.url, 'sound on', async (page) => {
+    await idleCpu(server.url, 'sound on', async (page) => {
       await page.keyboard.press('5');
       await new Promise((resolve) => setTimeout(resolve, 1500));
     });
   } finally {
-    await browser.close();
     server.close();
   }
 })().catch((error) => {
