@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* notice = "Maak het venster minstens 80 x 25 tekens groot";
-constexpr int escapeDelayMs = 25;     // long enough for a sequence, short enough for Escape
 constexpr int longestSleepMs = 1000;  // caps an endless wait: a missed wake-up costs no more
 constexpr int lostTerminal = 128 + SIGHUP;
 
@@ -93,10 +92,9 @@ std::optional<std::string> TerminalBackend::open() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  wtimeout(stdscr, 0);
-  set_escdelay(escapeDelayMs);
+  wtimeout(stdscr, 0);  // keypad stays off: the decoder reads the terminal's bytes itself
   cells_.start();
+  decoder_ = KeyDecoder(cells_.utf8());
   showCursor(false);
   speaker_.open();
   return std::nullopt;
@@ -173,17 +171,14 @@ void TerminalBackend::relayout() {
 // Reads all the terminal has sent; false when there was nothing.
 bool TerminalBackend::readInput() {
   bool any = false;
-  wint_t value = 0;
-  int status;
-  while ((status = wget_wch(stdscr, &value)) != ERR) {
+  double at = now();
+  for (int c; (c = wgetch(stdscr)) != ERR;) {
     any = true;
-    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-      relayout();
-      continue;
-    }
-    if (auto key = decoder_.feed({status == KEY_CODE_YES, value})) keep(*key);
+    if (c == KEY_RESIZE) relayout();
+    if (c > 0xFF) continue;
+    if (auto key = decoder_.feed(static_cast<unsigned char>(c), at)) keep(*key);
   }
-  if (auto key = decoder_.pause()) keep(*key);
+  if (auto key = decoder_.expire(at)) keep(*key);
   return any;
 }
 
@@ -203,7 +198,7 @@ void TerminalBackend::takeKeys(std::vector<std::string>& keys) {
 void TerminalBackend::waitUntil(double seconds) {
   endOnSignal();
   if (!screen_ || !pending_.empty()) return;
-  double remainingMs = (seconds - now()) * 1000;
+  double remainingMs = (std::min(seconds, decoder_.deadline()) - now()) * 1000;
   if (!(remainingMs > 0)) return;
   int timeout =
       remainingMs >= longestSleepMs ? longestSleepMs : static_cast<int>(std::ceil(remainingMs));
