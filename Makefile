@@ -40,12 +40,18 @@ soak: build
 	LH_SOAK=1 $(BUILD)/tests/unit_tests --gtest_filter='RandomKeys.*:*Soak*'
 	LH_SOAK=1 $(BUILD)/tests/e2e_tests --gtest_filter='*Soak*'
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The game in PREFIX/games, as Debian places games; DESTDIR stages the install elsewhere. Every
+# install adds what it wrote to one list, and uninstall removes what the list holds for the same
+# DESTDIR and PREFIX.
+DESTDIR ?=
+INSTALLED ?= $(BUILD)/installed.txt
 
-# Removes what the last `make install` laid out, as listed in its manifest.
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+	scripts/install-manifest add $(INSTALLED) '$(DESTDIR)' '$(PREFIX)' < $(BUILD)/install_manifest.txt
+
 uninstall:
-	xargs -r rm -f -- < $(BUILD)/install_manifest.txt
+	scripts/install-manifest remove $(INSTALLED) '$(DESTDIR)' '$(PREFIX)'
 
 # A Debian package of the release build.
 package: build
