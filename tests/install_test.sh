@@ -24,8 +24,8 @@ for word in NAAM TOETSEN AFSLUITSTATUS Escape Spatie Enter Tab 130; do
 done
 
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
-grep -qx 'Terminal=true' "$desktop" || fail "desktop entry does not start a terminal"
-grep -qx 'Exec=letterhutsels' "$desktop" || fail "desktop entry does not start the game"
+grep -qx 'Terminal=false' "$desktop" || fail "desktop entry asks for a terminal; the game opens its own window"
+grep -qx 'Exec=letterhutsels --window' "$desktop" || fail "desktop entry does not open the game's window"
 
 "$prefix/bin/letterhutsels" --version | grep -q '^letterhutsels [0-9]' || fail "--version"
 
