@@ -11,44 +11,12 @@
 #include <cstdio>
 #include <sstream>
 
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 constexpr int startLimitMs = 10000;
-
-std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-// The fields of an XWD header that a 24-bit ZPixmap needs; the header is big-endian.
-struct XwdHeader {
-  std::uint32_t headerSize, format, width, height, byteOrder, bitsPerPixel, bytesPerLine,
-      colourCount;
-};
-
-std::optional<Picture> parseXwd(const std::string& file) {
-  constexpr std::size_t colourEntry = 12;
-  if (file.size() < 100) return std::nullopt;
-  auto field = [&](int index) { return bigEndian32(file, static_cast<std::size_t>(index) * 4); };
-  XwdHeader h{field(0), field(2), field(4), field(5), field(7), field(11), field(12), field(19)};
-  if (h.format != 2 || h.bitsPerPixel != 32) return std::nullopt;
-  std::size_t start = h.headerSize + h.colourCount * colourEntry;
-  if (file.size() < start + static_cast<std::size_t>(h.bytesPerLine) * h.height)
-    return std::nullopt;
-  Picture picture{static_cast<int>(h.width), static_cast<int>(h.height), {}};
-  picture.pixels.reserve(static_cast<std::size_t>(h.width) * h.height);
-  for (std::uint32_t y = 0; y < h.height; ++y)
-    for (std::uint32_t x = 0; x < h.width; ++x) {
-      std::size_t at = start + static_cast<std::size_t>(y) * h.bytesPerLine + x * 4;
-      std::uint32_t value = bigEndian32(file, at);
-      if (h.byteOrder == 0)  // least significant byte first
-        value = __builtin_bswap32(value);
-      picture.pixels.push_back(value & 0xFFFFFF);
-    }
-  return picture;
-}
 
 }  // namespace
 
@@ -80,6 +48,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  if (connection_) XCloseDisplay(connection_);
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
@@ -96,15 +65,47 @@ std::string VirtualDisplay::run(const std::string& command) const {
   return output;
 }
 
-std::vector<unsigned long> VirtualDisplay::windowsNamed(const std::string& title) const {
-  std::istringstream ids(run("xdotool search --name '^" + title + "$'"));
+std::vector<unsigned long> VirtualDisplay::windowsNamed(const std::string& title,
+                                                        std::optional<pid_t> of) const {
+  std::string owner = of ? " --all --pid " + std::to_string(*of) : "";
+  std::istringstream ids(run("xdotool search" + owner + " --name '^" + title + "$'"));
   std::vector<unsigned long> windows;
   for (unsigned long id; ids >> id;) windows.push_back(id);
   return windows;
 }
 
-std::optional<Picture> VirtualDisplay::screenshot(unsigned long window) const {
-  return parseXwd(run("xwd -silent -id " + std::to_string(window)));
+_XDisplay* VirtualDisplay::connection() const {
+  if (!connection_) {
+    // A window that is gone makes a request fail; that is an answer here, not the end.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    connection_ = XOpenDisplay(name_.c_str());
+  }
+  return connection_;
+}
+
+std::optional<Picture> VirtualDisplay::screenshot(unsigned long window,
+                                                  std::optional<Area> part) const {
+  if (!connection()) return std::nullopt;
+  if (!part) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(connection_, window, &attributes)) return std::nullopt;
+    part = Area{0, 0, attributes.width, attributes.height};
+  }
+  XImage* image =
+      XGetImage(connection_, window, part->x, part->y, static_cast<unsigned>(part->width),
+                static_cast<unsigned>(part->height), AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  Picture picture{part->width, part->height, {}};
+  picture.pixels.reserve(static_cast<std::size_t>(part->width * part->height));
+  bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+  for (int y = 0; y < part->height; ++y) {
+    auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+    for (int x = 0; x < part->width; ++x)
+      picture.pixels.push_back(
+          (plain ? row[x] : static_cast<std::uint32_t>(XGetPixel(image, x, y))) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return picture;
 }
 
 void VirtualDisplay::pressKeys(unsigned long window, const std::string& keys) const {
@@ -115,6 +116,16 @@ void VirtualDisplay::pressKeys(unsigned long window, const std::string& keys) co
 void VirtualDisplay::typeText(unsigned long window, const std::string& text) const {
   std::string id = std::to_string(window);
   run("xdotool windowfocus --sync " + id + " type --delay 20 '" + text + "'");
+}
+
+bool VirtualDisplay::pressKeyNow(const std::string& key) const {
+  if (!connection()) return false;
+  KeyCode code = XKeysymToKeycode(connection_, XStringToKeysym(key.c_str()));
+  if (code == 0) return false;
+  XTestFakeKeyEvent(connection_, code, True, CurrentTime);
+  XTestFakeKeyEvent(connection_, code, False, CurrentTime);
+  XFlush(connection_);
+  return true;
 }
 
 bool VirtualDisplay::closeWindow(unsigned long window) const {

@@ -86,6 +86,26 @@ std::size_t utf8Length(std::string_view text) {
   return length;
 }
 
+// Where the centre of a pixel of the mode lands in the window.
+int acrossIn(const Area& area, int x) {
+  return area.x + (2 * x + 1) * area.width / (2 * modeWidth);
+}
+int downIn(const Area& area, int y) {
+  return area.y + (2 * y + 1) * area.height / (2 * modeHeight);
+}
+
+// Cell `index` of the picture at `area`; `picture` may be a part of the window from `origin`.
+ShownCell cellIn(const Picture& picture, const Area& area, int index, int originX = 0,
+                 int originY = 0) {
+  int left = index % screenColumns * cellWidth, top = index / screenColumns * cellHeight;
+  CellColours colours{};
+  for (int y = 0; y < cellHeight; ++y)
+    for (int x = 0; x < cellWidth; ++x)
+      colours[static_cast<std::size_t>(y * cellWidth + x)] = nearestColour(
+          picture.at(acrossIn(area, left + x) - originX, downIn(area, top + y) - originY));
+  return readCell(colours);
+}
+
 }  // namespace
 
 std::string ShownScreen::text(int row, int column, int length) const {
@@ -103,18 +123,22 @@ std::string ShownScreen::text(int row, int column, int length) const {
 ShownScreen readScreen(const Picture& picture) {
   ShownScreen screen;
   Area area = pictureArea(picture.width, picture.height);
-  auto across = [&](int x) { return area.x + (2 * x + 1) * area.width / (2 * modeWidth); };
-  auto down = [&](int y) { return area.y + (2 * y + 1) * area.height / (2 * modeHeight); };
-  for (int i = 0; i < screenCellCount; ++i) {
-    int left = i % screenColumns * cellWidth, top = i / screenColumns * cellHeight;
-    CellColours colours{};
-    for (int y = 0; y < cellHeight; ++y)
-      for (int x = 0; x < cellWidth; ++x)
-        colours[static_cast<std::size_t>(y * cellWidth + x)] =
-            nearestColour(picture.at(across(left + x), down(top + y)));
-    screen.cells[static_cast<std::size_t>(i)] = readCell(colours);
-  }
+  for (int i = 0; i < screenCellCount; ++i)
+    screen.cells[static_cast<std::size_t>(i)] = cellIn(picture, area, i);
   return screen;
+}
+
+std::optional<ShownCell> WindowProgram::cellNow(int row, int column) const {
+  if (!window_ || windowWidth_ == 0) return std::nullopt;
+  Area area = pictureArea(windowWidth_, windowHeight_);
+  int index = (row - 1) * screenColumns + column - 1;
+  int left = (column - 1) * cellWidth, top = (row - 1) * cellHeight;
+  Area part{acrossIn(area, left), downIn(area, top), 0, 0};
+  part.width = acrossIn(area, left + cellWidth - 1) - part.x + 1;
+  part.height = downIn(area, top + cellHeight - 1) - part.y + 1;
+  auto picture = display_.screenshot(window_, part);
+  if (!picture) return std::nullopt;
+  return cellIn(*picture, area, index, part.x, part.y);
 }
 
 ShownCell asShown(std::uint8_t code, int foreground, int background) {
@@ -169,7 +193,7 @@ WindowProgram::~WindowProgram() {
 bool WindowProgram::waitForWindow(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    auto windows = display_.windowsNamed("Letterhutsels");
+    auto windows = display_.windowsNamed("Letterhutsels", pid_);
     if (!windows.empty()) {
       window_ = windows.front();
       return true;
@@ -183,6 +207,8 @@ std::optional<ShownScreen> WindowProgram::screen() const {
   if (!window_) return std::nullopt;
   auto picture = display_.screenshot(window_);
   if (!picture) return std::nullopt;
+  windowWidth_ = picture->width;
+  windowHeight_ = picture->height;
   return readScreen(*picture);
 }
 

@@ -66,6 +66,9 @@ class WindowProgram {
 
   // What the window shows now; nullopt without a window.
   std::optional<ShownScreen> screen() const;
+  // One cell as the window shows it now, read alone: quick enough to watch a key land. Needs a
+  // screen() before it, for the window's size.
+  std::optional<ShownCell> cellNow(int row, int column) const;
   // Waits until `text` stands at row, column; false after the timeout.
   bool waitForTextAt(int row, int column, std::string_view text,
                      std::chrono::milliseconds timeout = defaultTimeout);
@@ -75,6 +78,8 @@ class WindowProgram {
 
   void pressKeys(const std::string& keys) const { display_.pressKeys(window_, keys); }
   void typeText(const std::string& text) const { display_.typeText(window_, text); }
+  // One key at once, without a process in between; the window must have the keyboard already.
+  bool pressKeyNow(const std::string& key) const { return display_.pressKeyNow(key); }
   bool closeWindow() const { return display_.closeWindow(window_); }
 
   // Its exit status, 128 + the signal that killed it, or nullopt after the timeout.
@@ -88,6 +93,7 @@ class WindowProgram {
   pid_t pid_ = -1;
   int errorPipe_ = -1;
   unsigned long window_ = 0;
+  mutable int windowWidth_ = 0, windowHeight_ = 0;  // as the last screen() found it
   std::optional<int> status_;
   std::string errors_;
   ShownScreen last_;
