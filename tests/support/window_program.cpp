@@ -155,6 +155,11 @@ WindowProgram::WindowProgram(const VirtualDisplay& display, const WindowLaunch& 
     : display_(display) {
   std::map<std::string, std::string> variables{{"LANG", "C.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}};
   if (launch.withDisplay) variables["DISPLAY"] = display.name();
+#ifdef __SANITIZE_ADDRESS__
+  // The X libraries SDL loads keep allocations to the end and are unloaded before the leak check,
+  // which then cannot say whose they are; the game's own code is leak-checked on the terminal.
+  variables["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
   for (const auto& entry : launch.environment) {
     auto equals = entry.find('=');
     variables[entry.substr(0, equals)] = entry.substr(equals + 1);
