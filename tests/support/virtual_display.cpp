@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   std::string fd = std::to_string(numberPipe[1]);
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test killed on its time limit takes its server along
     close(numberPipe[0]);
     int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
