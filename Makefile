@@ -57,10 +57,12 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack
 
-# The README's pictures of the title screen and a round, drawn by the program itself.
+# The README's pictures: the title screen and a round drawn by the program itself, and the window
+# as the real program shows it under Xvfb.
 pictures: build
-	cmake --build $(BUILD) --target screenshots
+	cmake --build $(BUILD) --target screenshots window_picture
 	$(BUILD)/screenshots docs
+	$(BUILD)/window_picture docs/window.png
 
 clean:
 	rm -rf build build-sanitize

@@ -1,8 +1,12 @@
 #include "command_line.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #ifndef LH_VERSION
@@ -16,7 +20,8 @@ constexpr int usageError = 2;
 struct Option {
   const char* name;
   const char* explanation;
-  std::string (*answer)();
+  std::string (*answer)();  // null for the choice of a screen
+  Platform platform = Platform::terminal;
 };
 
 std::string help();
@@ -26,6 +31,10 @@ std::string version() {
 }
 
 constexpr Option options[] = {
+    {"--window", "in een eigen venster, met het lettertype en de kleuren van de pc", nullptr,
+     Platform::window},
+    {"--terminal", "in de terminal, ook als er een grafisch scherm is", nullptr,
+     Platform::terminal},
     {"--help", "deze uitleg", help},
     {"--version", "het versienummer", version},
 };
@@ -38,7 +47,8 @@ std::string usage() {
 }
 
 constexpr const char* about =
-    "Een Nederlands woordspel voor 1 tot 3 spelers in een terminal van minstens 80 x 25.\n"
+    "Een Nederlands woordspel voor 1 tot 3 spelers, in een eigen venster of in een terminal\n"
+    "van minstens 80 x 25.\n"
     "Raad het woord uit de door elkaar gehusselde letters: speler 1 drukt op 1 of spatie,\n"
     "speler 2 op 2 of Enter, speler 3 op 3 of Tab, en tikt dan het woord in. Escape breekt\n"
     "het spel af. Zie ook: man 6 letterhutsels.\n\n";
@@ -60,18 +70,27 @@ int print(const std::string& text) {
   return 1;
 }
 
+// Where the player started the game from: a terminal, or the desktop's menu.
+Platform platformByStart() {
+  auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+  bool display = set("DISPLAY") || set("WAYLAND_DISPLAY");
+  return !isatty(STDIN_FILENO) && display ? Platform::window : Platform::terminal;
+}
+
 }  // namespace
 
-int answerCommandLine(int argc, char** argv) {
+CommandLine readCommandLine(int argc, char** argv) {
+  std::optional<Platform> chosen;
   for (int i = 1; i < argc; ++i) {
     const Option* known = nullptr;
     for (const Option& option : options)
       if (std::strcmp(argv[i], option.name) == 0) known = &option;
     if (!known) {
       std::fprintf(stderr, "letterhutsels: onbekend argument '%s'\n%s", argv[i], usage().c_str());
-      return usageError;
+      return {usageError};
     }
-    return print(known->answer());
+    if (known->answer) return {print(known->answer())};
+    chosen = known->platform;
   }
-  return -1;
+  return {-1, chosen.value_or(platformByStart())};
 }

@@ -1,4 +1,4 @@
-// letterhutsels: the game on the terminal it is started from.
+// letterhutsels: the game on the terminal it is started from, or in a window of its own.
 #include <cstdio>
 #include <exception>
 
@@ -6,13 +6,13 @@
 #include "console/console.h"
 #include "platform/speaker/speaker.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/window/window_backend.h"
 #include "shell/start_up.h"
 
-int main(int argc, char** argv) {
-  // First, while stdout is as it was given: a closed one must fail --help, not swallow it.
-  if (int status = answerCommandLine(argc, argv); status >= 0) return status;
-  Speaker speaker;
-  TerminalBackend backend(speaker);
+namespace {
+
+template <class PlatformBackend>
+int play(PlatformBackend& backend) {
   if (auto refusal = backend.open()) {
     std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
     return 1;
@@ -28,4 +28,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "letterhutsels: %s\n", error.what());
     return 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First, while stdout is as it was given: a closed one must fail --help, not swallow it.
+  CommandLine commandLine = readCommandLine(argc, argv);
+  if (commandLine.status >= 0) return commandLine.status;
+  Speaker speaker;
+  if (commandLine.platform == Platform::window) {
+    WindowBackend backend(speaker);
+    return play(backend);
+  }
+  TerminalBackend backend(speaker);
+  return play(backend);
 }

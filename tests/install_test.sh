@@ -36,8 +36,8 @@ if grep -nE '[[:alpha:]](‐|-)$' <<< "$narrow"; then fail "man page hyphenates 
 
 desktop=$root/share/applications/letterhutsels.desktop
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
-grep -qx 'Terminal=true' "$desktop" || fail "desktop entry does not start a terminal"
-grep -qx 'Exec=letterhutsels' "$desktop" || fail "desktop entry does not start the game"
+grep -qx 'Terminal=false' "$desktop" || fail "desktop entry asks for a terminal; the game opens its own window"
+grep -qx 'Exec=letterhutsels --window' "$desktop" || fail "desktop entry does not open the game's window"
 
 # Two more installs, one into a plain prefix; a file of another program beside the game; a file
 # changed after its install.

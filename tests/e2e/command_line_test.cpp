@@ -73,9 +73,10 @@ TEST(CommandLine, TheFirstOfHelpAndVersionAnswersWhateverFollows) {
     std::vector<std::string> args;
     std::string firstLine;
   } cases[] = {
-      {{"--help", "--version"}, "Gebruik: letterhutsels [--help | --version]"},
+      {{"--help", "--version"},
+       "Gebruik: letterhutsels [--window | --terminal | --help | --version]"},
       {{"--version", "--help"}, "letterhutsels 1"},
-      {{"--help", "extra"}, "Gebruik: letterhutsels [--help | --version]"},
+      {{"--help", "extra"}, "Gebruik: letterhutsels [--window | --terminal | --help | --version]"},
   };
   for (const auto& [args, firstLine] : cases) {
     Outcome run = runWith(args);
@@ -91,8 +92,9 @@ TEST(CommandLine, AnUnknownArgumentIsAUsageErrorNamingItAndTheOptions) {
     Outcome run = runWith(args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "letterhutsels: onbekend argument '" + args[0] +
-                           "'\nGebruik: letterhutsels [--help | --version]\n");
+    EXPECT_EQ(run.err,
+              "letterhutsels: onbekend argument '" + args[0] +
+                  "'\nGebruik: letterhutsels [--window | --terminal | --help | --version]\n");
   }
 }
 

@@ -19,6 +19,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/clock_seed.h"
 #include "platform/terminal/end_signals.h"
 
 namespace {
@@ -215,11 +216,7 @@ double TerminalBackend::now() {
 }
 
 std::uint32_t TerminalBackend::clockSeed() {
-  auto x = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  x ^= x >> 33;  // mixes the fast-changing low digits into every bit
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  return static_cast<std::uint32_t>(x);
+  return timeOfDaySeed();
 }
 
 void TerminalBackend::playTone(double start, double hz, double duration) {

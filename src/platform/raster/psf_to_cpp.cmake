@@ -1,0 +1,25 @@
+# Writes a PSF1 font of 256 glyphs of 8x16 as the C++ source of `pcFont`.
+# cmake -DPSF=<decompressed .psf> -DOUTPUT=<.cpp> -P psf_to_cpp.cmake
+file(READ "${PSF}" bytes HEX)
+string(LENGTH "${bytes}" digits)
+string(SUBSTRING "${bytes}" 0 8 header)
+# Magic 36 04, any mode without the 512-glyph bit (1), 16 bytes a glyph.
+string(SUBSTRING "${header}" 0 4 magic)
+string(SUBSTRING "${header}" 4 2 mode)
+string(SUBSTRING "${header}" 6 2 height)
+math(EXPR modeValue "0x${mode}")
+math(EXPR wide "${modeValue} & 1")
+if(NOT magic STREQUAL "3604" OR NOT height STREQUAL "10" OR wide OR digits LESS 8200)
+  message(FATAL_ERROR "${PSF} is not a PSF1 font of 256 glyphs of 8x16")
+endif()
+
+set(source "// Generated from ${PSF} at build time; do not edit.\n")
+string(APPEND source "#include \"platform/raster/text_font.h\"\n\nconst TextFont pcFont = {{\n")
+foreach(glyph RANGE 255)
+  math(EXPR offset "8 + ${glyph} * 32")
+  string(SUBSTRING "${bytes}" ${offset} 32 rows)
+  string(REGEX REPLACE "(..)" "0x\\1," rows "${rows}")
+  string(APPEND source "    ${rows}\n")
+endforeach()
+string(APPEND source "}};\n")
+file(WRITE "${OUTPUT}" "${source}")
