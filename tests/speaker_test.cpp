@@ -109,7 +109,11 @@ TEST_F(SpeakerTest, HoldingInTheMiddleOfABurstPostponesItsRest) {
   std::this_thread::sleep_until(start + ticks(3));
   speaker.hold();
   Clock::time_point heldAt = Clock::now();
-  std::this_thread::sleep_for(200ms);
+  // What the device has taken by then, its last buffers of the cut tone and a silent tail.
+  std::this_thread::sleep_for(60ms);
+  long takenSoon = capture.bytes();
+  std::this_thread::sleep_for(140ms);
+  long takenAtResume = capture.bytes();
   Clock::duration stood = Clock::now() - heldAt;
   speaker.resume(stood);
   timeline.shift(stood);
@@ -122,8 +126,7 @@ TEST_F(SpeakerTest, HoldingInTheMiddleOfABurstPostponesItsRest) {
   EXPECT_NEAR(tones[1].seconds + tones[2].seconds, 2 / ticksPerSecond, 0.001)
       << "the two parts of the tone held in its middle make it whole";
   EXPECT_NEAR(tones[1].seconds, 1 / ticksPerSecond, 0.015) << "held about halfway";
-  double silence = tones[2].startSeconds - (tones[1].startSeconds + tones[1].seconds);
-  EXPECT_GT(silence, 0.18) << "nothing sounds while the clock stands still";
+  EXPECT_EQ(takenAtResume, takenSoon) << "nothing sounds while the clock stands still";
   tones.erase(tones.begin() + 1, tones.begin() + 3);
   expectTones(tones, {{300, 2}, {500, 2}, {600, 2}, {700, 2}});
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -36,11 +37,21 @@ long AudioCapture::bytes() const {
   return stat(path_.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
 }
 
+bool AudioCapture::deviceOpen(pid_t pid) const {
+  std::string folder = pid == 0 ? "/proc/self/fd" : "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == path_) return true;
+  }
+  return false;
+}
+
 bool AudioCapture::waitForDevice(std::chrono::milliseconds limit) const {
   using Clock = std::chrono::steady_clock;
   for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
        std::this_thread::sleep_for(std::chrono::milliseconds(1)))
-    if (bytes() > 0) return true;
+    if (deviceOpen()) return true;
   return false;
 }
 

@@ -2,6 +2,8 @@
 // SDL's disk audio driver pointed at a file of its own: what a sound device would have played,
 // read back as samples, and the tones in them. The driver paces itself a little slower than the
 // wall clock, so compare pitches and lengths, not absolute times.
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@ class AudioCapture {
   void useInThisProcess();
 
   long bytes() const;  // -1 before the file exists
-  // The device runs once its first samples reach the file.
+  // The device is open once the driver holds the file open: in process `pid`, or in this one. A
+  // silent device writes nothing, so the size of the file does not tell.
+  bool deviceOpen(pid_t pid = 0) const;
   bool waitForDevice(std::chrono::milliseconds limit = std::chrono::seconds(2)) const;
   std::vector<float> samples() const;
 
