@@ -56,7 +56,11 @@ bool AudioCapture::waitForDevice(std::chrono::milliseconds limit) const {
 }
 
 std::vector<float> AudioCapture::samples() const {
-  std::ifstream file(path_, std::ios::binary);
+  return samplesIn(path_);
+}
+
+std::vector<float> samplesIn(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   std::vector<char> raw((std::istreambuf_iterator<char>(file)), {});
   std::vector<float> out(raw.size() / sizeof(float));
   std::copy_n(raw.data(), out.size() * sizeof(float), reinterpret_cast<char*>(out.data()));

@@ -34,6 +34,9 @@ class AudioCapture {
   bool inThisProcess_ = false;
 };
 
+// A file of raw 32-bit float samples in the machine's byte order.
+std::vector<float> samplesIn(const std::string& path);
+
 struct HeardTone {
   double startSeconds;  // from the first sample of the capture
   double seconds;

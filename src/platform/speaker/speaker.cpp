@@ -33,6 +33,9 @@ constexpr std::int64_t latencySamples = bufferSamples + bufferSamples / 4;
 // Silent buffers rendered after the last tone before the callback sleeps: the device has taken
 // the tone's last samples by then, whatever it keeps queued.
 constexpr int tailBuffers = 2;
+// More than the disk driver's pacing drifts over the longest run of tones (about 5 % of three
+// seconds), far less than a stall of the sound server.
+constexpr std::int64_t longestLag = sampleRate / 2;
 constexpr std::int64_t shortestRemnant = sampleRate / 500;  // 2 ms: its fades, nothing more
 constexpr auto drainLimit = std::chrono::milliseconds(100);
 // How long close waits for the keeper to let the sound system go; past it the keeper is left to
@@ -285,8 +288,10 @@ void Speaker::Device::awaitSound(std::unique_lock<std::mutex>& lock, std::int64_
     std::int64_t due = sampleOf(Clock::now()) - latencySamples;
     followClock(due, count);
     startLateNotes();
+    // A cursor that lags the clock has rendering to catch up on, not a time to sleep until.
     std::int64_t next = nextSound();
-    if (quietBuffers < tailBuffers || releasing || next <= cursor + 2 * count) return;
+    if (quietBuffers < tailBuffers || releasing || next <= std::max(cursor, due) + 2 * count)
+      return;
     if (next == forever)
       wake.wait(lock);
     else
@@ -295,13 +300,13 @@ void Speaker::Device::awaitSound(std::unique_lock<std::mutex>& lock, std::int64_
 }
 
 // The device's clock drifts from the steady clock; while nothing sounds, follow the steady clock
-// again, so that the latency stays the same and tones keep their places on it.
+// again, so that the latency stays the same and tones keep their places on it. A device that
+// stalled (a sound server that took nothing for a while) skips what it missed.
 void Speaker::Device::followClock(std::int64_t due, std::int64_t count) {
   std::int64_t from = std::min(cursor, due), to = std::max(cursor, due) + count;
-  if (cursor == never || std::none_of(timeline.begin(), timeline.end(), [&](const Note& n) {
-        return overlaps(audible(n), from, to);
-      }))
-    cursor = due;
+  bool sounding = std::any_of(timeline.begin(), timeline.end(),
+                              [&](const Note& n) { return overlaps(audible(n), from, to); });
+  if (cursor == never || due - cursor > longestLag || !sounding) cursor = due;
 }
 
 // A tone whose start has passed (it came before the device ran) starts at once and keeps its end,
