@@ -4,9 +4,13 @@
 #include "platform/speaker/speaker.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -129,6 +133,51 @@ TEST_F(SpeakerTest, HoldingInTheMiddleOfABurstPostponesItsRest) {
   EXPECT_EQ(takenAtResume, takenSoon) << "nothing sounds while the clock stands still";
   tones.erase(tones.begin() + 1, tones.begin() + 3);
   expectTones(tones, {{300, 2}, {500, 2}, {600, 2}, {700, 2}});
+}
+
+// Under a limit on address space, with no room left for a thread's stack, or room for the threads
+// but not for what the sound system maps: the speaker is silent and the program goes on. The
+// speaker runs in a child process that stops at each step until this one has looked.
+TEST(SpeakerUnderAMemoryLimit, IsSilentAndTheProgramGoesOn) {
+  for (rlim_t room : {rlim_t{64} << 10, rlim_t{64} << 20}) {
+    SCOPED_TRACE(testing::Message() << "room for " << (room >> 10) << " kB more");
+    AudioCapture capture;
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      try {
+        capture.useInThisProcess();
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit limit{size + room, size + room};
+        setrlimit(RLIMIT_AS, &limit);
+        char step = 0;
+        Speaker speaker;
+        speaker.open();
+        speaker.play(Clock::now(), 440, 0.05);
+        std::this_thread::sleep_for(300ms);
+        if (write(toParent[1], &step, 1) != 1 || read(toChild[0], &step, 1) != 1) _exit(2);
+        speaker.close();
+        _exit(0);
+      } catch (...) {
+        _exit(3);  // never back into the test runner, in a copy of it
+      }
+    }
+    close(toParent[1]);  // so that the read ends if the child does
+    close(toChild[0]);
+    char step = 0;
+    EXPECT_EQ(read(toParent[0], &step, 1), 1) << "the child ended early";
+    EXPECT_FALSE(capture.deviceOpen(child)) << "a sound device opened";
+    EXPECT_EQ(write(toChild[1], &step, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    close(toParent[0]);
+    close(toChild[1]);
+  }
 }
 
 }  // namespace

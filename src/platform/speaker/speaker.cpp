@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -111,6 +112,7 @@ struct Speaker::Device {
 
   // Keeper.
   void keep();
+  void serve();
   SDL_AudioDeviceID startDevice();
   void closeDevice(SDL_AudioDeviceID device);
   void retryLater(std::unique_lock<std::mutex>& lock, Duration& retry);
@@ -130,6 +132,18 @@ struct Speaker::Device {
 };
 
 namespace {
+
+// SDL and libpulse do not survive running out of memory (SDL recurses on a failed allocation,
+// libpulse ends the process): start them only with room for what they map, which under a limit
+// on address space may not be there. A PulseAudio context alone maps a 64 MB memory pool, and SDL
+// opens two.
+bool roomForSoundSystem() {
+  constexpr std::size_t room = std::size_t{256} << 20;
+  void* probe = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  munmap(probe, room);
+  return true;
+}
 
 // Runs `device->keep()` on a detached thread with a small stack and every signal blocked, which
 // SDL's threads and the sound server's library's inherit: signals belong to the main thread.
@@ -165,9 +179,18 @@ bool startKeeper(const std::shared_ptr<Speaker::Device>& device) {
 
 }  // namespace
 
-// The keeper: opens the device, reopens it with a growing pause between tries once it is lost
-// (the sound server went away), and closes it when asked.
+// The keeper: serves the sound system while there is room for it, and tells close() when it has
+// let it go.
 void Speaker::Device::keep() {
+  if (roomForSoundSystem()) serve();
+  std::lock_guard lock(mutex);
+  done = true;
+  released.notify_all();
+}
+
+// Opens the device, reopens it with a growing pause between tries once it is lost (the sound
+// server went away), and closes it when close() asks.
+void Speaker::Device::serve() {
   SDL_LogSetOutputFunction(ignoreLog, nullptr);
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "LETTERHUTSELS");
@@ -200,9 +223,6 @@ void Speaker::Device::keep() {
   if (device != 0) closeDevice(device);
   if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_TLSCleanup();  // SDL keeps this thread's last error until told to let it go
-  lock.lock();
-  done = true;
-  released.notify_all();
 }
 
 void Speaker::Device::retryLater(std::unique_lock<std::mutex>& lock, Duration& retry) {
