@@ -52,7 +52,7 @@ void expectPromptEnd(PtyTerminal& terminal, const Ending& ending) {
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   ASSERT_TRUE(status.has_value()) << "still running after 3 s";
   EXPECT_LT(seconds, 1.0);
-  EXPECT_EQ(*status, ending.status);
+  EXPECT_EQ(*status, ending.status) << terminal.errors();
   EXPECT_TRUE(terminal.modesRestored());
   EXPECT_FALSE(terminal.alternateScreen());
   EXPECT_TRUE(terminal.cursorVisible());
@@ -128,7 +128,7 @@ TEST(SoundServer, AfterTheServerRestartsTheGameIsHeardAgain) {
   EXPECT_NEAR(tones.back().seconds, 2 * tick, 0.001);
 
   terminal.send("9");
-  EXPECT_EQ(terminal.waitForExit(), 0);
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.errors();
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// libpulse leaks a small block when its connection to a server that went away is closed: not
+// ours to mend, and no reason for a sanitized build to fail.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libpulse.so\n";
+}
+#endif
+
 // The timeline on a grid of samples counted from `epoch`, shared by the main thread, which places
 // notes on it, the audio thread, which renders them at its `cursor`, and the keeper, which opens
 // and closes the device.
