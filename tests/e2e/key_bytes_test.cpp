@@ -74,7 +74,8 @@ TEST(KeyBytes, AtTheMenuReportsAreSilentAndThePcsOtherKeysBeep) {
   AudioCapture capture;
   PtyTerminal terminal({.environment = capture.environment()});
   ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor([&] { return capture.bytes() > 0; })) << "the device did not start";
+  ASSERT_TRUE(terminal.waitFor([&] { return capture.deviceOpen(terminal.pid()); }))
+      << "the device did not open";
   terminal.send("\x1b[M 9!\x1b[<0;10;5M\x1b[<0;10;5m\x1b]0;title\x07\x1b[?1;2c");
   terminal.settle(300ms);
   EXPECT_EQ(terminal.waitForExit(0ms), std::nullopt);
