@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "platform/speaker/speaker.h"
+#include "platform/terminal/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "shell/start_up.h"
 
@@ -42,6 +43,10 @@ int answerCommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!openStandardStreams()) {
+    std::fputs("letterhutsels: /dev/null kan niet worden geopend\n", stderr);
+    return 1;
+  }
   if (argc > 1) return answerCommandLine(argc, argv);
   Speaker speaker;
   TerminalBackend backend(speaker);

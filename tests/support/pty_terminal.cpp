@@ -114,7 +114,13 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
     dup2(launch.stdinIsTerminal ? slave_ : null, STDIN_FILENO);
     dup2(launch.stdoutIsTerminal ? slave_ : null, STDOUT_FILENO);
     dup2(errorPipe[1], STDERR_FILENO);
+    close_range(3, ~0U, 0);  // what the test runner left open would count against the limits
+    for (int fd : launch.closedDescriptors) close(fd);
     for (int signal : launch.ignoredSignals) ::signal(signal, SIG_IGN);
+    for (auto [resource, value] : launch.limits) {
+      rlimit limit{value, value};
+      setrlimit(resource, &limit);
+    }
     execve(argv[0], argv, envp.data());
     _exit(127);
   }

@@ -2,6 +2,7 @@
 // The real letterhutsels on a pseudo-terminal with libvterm as the terminal: what a player sees,
 // cell by cell with its colours, and what a player's terminal sends (keys, resizes, signals,
 // hanging up). Used by the end-to-end tests and the benchmarks.
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;  // timeouts read best as 300ms, 3s
@@ -47,7 +49,9 @@ struct Launch {
   std::string locale = "C.UTF-8";                      // LANG
   bool stdinIsTerminal = true;                         // false: stdin from /dev/null
   bool stdoutIsTerminal = true;                        // false: stdout to /dev/null
+  std::vector<int> closedDescriptors{};                // of 0-2, closed when the program starts
   std::vector<int> ignoredSignals{};                   // ignored when the program starts
+  std::vector<std::pair<int, rlim_t>> limits{};        // setrlimit(resource, value) at the start
   std::vector<std::string> environment{};              // more NAME=value, overriding the above
 };
 

@@ -27,8 +27,8 @@ void noteSignal(int signal) {
 }  // namespace
 
 // Signals that were ignored when the program started (nohup) stay ignored.
-void catchEndSignals() {
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+bool catchEndSignals() {
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
@@ -37,6 +37,7 @@ void catchEndSignals() {
     sigaction(endSignals[i], nullptr, &previousActions[i]);
     if (previousActions[i].sa_handler != SIG_IGN) sigaction(endSignals[i], &action, nullptr);
   }
+  return true;
 }
 
 void releaseEndSignals() {

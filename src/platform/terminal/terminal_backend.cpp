@@ -57,21 +57,26 @@ bool inputAtEnd() {
          ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
-// Whatever a library prints on stderr would land in the middle of the screen.
+// Whatever a library prints on stderr would land in the middle of the screen. Returns the
+// descriptor that keeps the old stderr, or -1 (with errno) when stderr could not be silenced.
 int silenceStderr() {
   int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved < 0) return -1;
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
-    dup2(null, STDERR_FILENO);
-    ::close(null);
+  if (null < 0 || dup2(null, STDERR_FILENO) < 0) {
+    int why = errno;
+    if (null >= 0) ::close(null);
+    ::close(saved);
+    errno = why;
+    return -1;
   }
+  ::close(null);
   return saved;
 }
 
-void restoreStderr(int saved) {
-  if (saved < 0) return;
-  dup2(saved, STDERR_FILENO);
-  ::close(saved);
+std::string withoutDescriptors() {
+  if (errno == EMFILE || errno == ENFILE) return "te weinig vrije bestandsdescriptors (ulimit -n)";
+  return "de foutuitvoer kan niet naar /dev/null";
 }
 
 }  // namespace
@@ -82,13 +87,20 @@ TerminalBackend::TerminalBackend(ToneSink& speaker)
 std::optional<std::string> TerminalBackend::open() {
   std::setlocale(LC_ALL, "");
   if (auto why = refusal()) return why;
-  catchEndSignals();
+  // Before anything that may make a library talk: from here on stderr is silent.
+  savedStderr_ = silenceStderr();
+  if (savedStderr_ < 0) return withoutDescriptors();
+  if (!catchEndSignals()) {
+    std::string why = withoutDescriptors();
+    giveStderrBack();
+    return why;
+  }
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
     releaseEndSignals();
+    giveStderrBack();
     return "het scherm van de terminal kan niet worden opgezet";
   }
-  savedStderr_ = silenceStderr();
   cbreak();  // not raw: Ctrl-C still interrupts
   noecho();
   nonl();
@@ -108,9 +120,15 @@ void TerminalBackend::close() {
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
-  restoreStderr(savedStderr_);
-  savedStderr_ = -1;
   releaseEndSignals();
+  giveStderrBack();
+}
+
+void TerminalBackend::giveStderrBack() {
+  if (savedStderr_ < 0) return;
+  dup2(savedStderr_, STDERR_FILENO);
+  ::close(savedStderr_);
+  savedStderr_ = -1;
 }
 
 void TerminalBackend::present(const ScreenCells& cells, CursorState cursor) {

@@ -40,6 +40,7 @@ class TerminalBackend : public Backend {
   void relayout();
   bool readInput();
   void keep(const std::string& key);
+  void giveStderrBack();
 
   MonotonicClock::time_point origin_;
   ToneSink& speaker_;

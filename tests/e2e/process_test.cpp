@@ -1,0 +1,71 @@
+// The program's process in a hostile world: standard descriptors closed, too few descriptors.
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <string>
+
+#include "places.h"
+#include "pty_terminal.h"
+
+namespace {
+
+// The CPU seconds all threads of the process have used, from the scheduler's nanoseconds.
+double cpuSeconds(pid_t pid) {
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  double seconds = 0;
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      long long nanoseconds = 0;
+      if (entry->d_name[0] != '.' &&
+          std::ifstream(tasks + "/" + entry->d_name + "/schedstat") >> nanoseconds)
+        seconds += static_cast<double>(nanoseconds) * 1e-9;
+    }
+    closedir(dir);
+  }
+  return seconds;
+}
+
+// Share of one core the process uses over `duration` of taking in what it draws.
+double cpuShare(PtyTerminal& terminal, std::chrono::milliseconds duration) {
+  double before = cpuSeconds(terminal.pid());
+  terminal.settle(duration);
+  return (cpuSeconds(terminal.pid()) - before) / std::chrono::duration<double>(duration).count();
+}
+
+TEST(ClosedStandardError, TheMenuWaitsWithoutBurningACore) {
+  PtyTerminal terminal({.closedDescriptors = {STDERR_FILENO}});
+  ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
+  EXPECT_LT(cpuShare(terminal, 2s), 0.2);
+  terminal.send("9");
+  EXPECT_EQ(terminal.waitForExit(), 0);
+  EXPECT_TRUE(restored(terminal));
+}
+
+// However few descriptors there are, nothing a library says lands on the screen: the program
+// either refuses with one line, having drawn nothing, or plays on an untouched screen. ALSA,
+// without a sound card or its configuration, has much to say.
+TEST(DescriptorLimit, NeverLetsALibraryWriteOnTheScreen) {
+  for (rlim_t limit : {4, 5, 6, 7, 8, 10}) {
+    SCOPED_TRACE(testing::Message() << "ulimit -n " << limit);
+    PtyTerminal terminal(
+        {.limits = {{RLIMIT_NOFILE, limit}}, .environment = {"SDL_AUDIODRIVER=alsa"}});
+    if (auto status = terminal.waitForExit(500ms)) {
+      EXPECT_EQ(*status, 1);
+      EXPECT_TRUE(terminal.errors().starts_with("letterhutsels: ")) << terminal.errors();
+      EXPECT_EQ(terminal.output(), "");
+      continue;
+    }
+    ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
+    terminal.settle(500ms);  // the sound device opens meanwhile
+    EXPECT_EQ(terminal.text(2, 4, 1), "╔") << terminal.screen();
+    EXPECT_EQ(terminal.text(23, 4, 1), "╚") << terminal.screen();
+    EXPECT_EQ(terminal.row(25), std::string(80, ' ')) << terminal.screen();
+    EXPECT_EQ(terminal.errors(), "");
+    terminal.send("9");
+    EXPECT_EQ(terminal.waitForExit(), 0);
+    EXPECT_TRUE(restored(terminal));
+  }
+}
+
+}  // namespace
