@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -51,9 +52,34 @@ std::vector<float> AudioCapture::samples() const {
   return out;
 }
 
+namespace {
+
+constexpr double rate = AudioCapture::sampleRate;
+
+// A tone from its samples: its pitch from the spacing of its zero crossings.
+HeardTone toneOf(const std::vector<float>& samples, std::size_t first, std::size_t last) {
+  std::vector<std::size_t> crossings;
+  std::size_t before = first;  // the last nonzero sample
+  for (std::size_t n = first + 1; n <= last; ++n) {
+    if (samples[n] == 0) continue;
+    if ((samples[n] < 0) != (samples[before] < 0)) crossings.push_back(n);
+    before = n;
+  }
+  double hz = crossings.size() < 2
+                  ? 0
+                  : (crossings.size() - 1) * rate /
+                        (2.0 * static_cast<double>(crossings.back() - crossings.front()));
+  return {static_cast<double>(first) / rate, static_cast<double>(last - first + 1) / rate, hz};
+}
+
+}  // namespace
+
 std::vector<HeardTone> tonesIn(const std::vector<float>& samples) {
-  constexpr std::size_t gap = 48;
-  constexpr double rate = AudioCapture::sampleRate;
+  constexpr std::size_t gap = 48;  // a millisecond of silence
+  // Where one tone fades out and the next fades in, the level stays this low for a few samples;
+  // inside a tone only a zero crossing passes it, in a sample or two.
+  constexpr float faint = 0.02f;
+  constexpr std::size_t seam = 6;
   std::vector<HeardTone> tones;
   std::size_t n = 0;
   while (n < samples.size()) {
@@ -61,19 +87,24 @@ std::vector<HeardTone> tonesIn(const std::vector<float>& samples) {
       ++n;
       continue;
     }
-    std::size_t first = n, last = n;
-    std::vector<std::size_t> crossings;
+    std::size_t first = n, last = n, faintRun = 0;
+    bool loud = false;
     for (; n < samples.size() && n - last <= gap; ++n) {
       if (samples[n] == 0) continue;
-      if ((samples[n] < 0) != (samples[last] < 0)) crossings.push_back(n);
+      if (std::abs(samples[n]) >= faint) {
+        if (loud && faintRun >= seam) {
+          std::size_t middle = n - faintRun / 2;
+          tones.push_back(toneOf(samples, first, middle - 1));
+          first = middle;
+        }
+        loud = true;
+        faintRun = 0;
+      } else {
+        ++faintRun;
+      }
       last = n;
     }
-    double hz = crossings.size() < 2
-                    ? 0
-                    : (crossings.size() - 1) * rate /
-                          (2.0 * static_cast<double>(crossings.back() - crossings.front()));
-    tones.push_back(
-        {static_cast<double>(first) / rate, static_cast<double>(last - first + 1) / rate, hz});
+    tones.push_back(toneOf(samples, first, last));
   }
   return tones;
 }

@@ -36,6 +36,7 @@ struct HeardTone {
   double hz;
 };
 
-// The tones in a capture: runs of sound between stretches of silence of a millisecond or more,
-// their length from their samples and their pitch from the spacing of their zero crossings.
+// The tones in a capture: runs of sound between stretches of silence of a millisecond or more, cut
+// where one tone's fade meets the next one's; their length from their samples and their pitch from
+// the spacing of their zero crossings.
 std::vector<HeardTone> tonesIn(const std::vector<float>& samples);

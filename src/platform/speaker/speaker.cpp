@@ -25,6 +25,7 @@ constexpr std::int64_t latencySamples = bufferSamples + bufferSamples / 4;
 constexpr std::int64_t shortestRemnant = sampleRate / 500;  // 2 ms: its fades, nothing more
 constexpr auto drainLimit = std::chrono::milliseconds(100);
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::min() / 2;
+constexpr std::int64_t forever = std::numeric_limits<std::int64_t>::max() / 2;
 
 bool overlaps(const Note& note, std::int64_t from, std::int64_t to) {
   return note.start < to && note.end > from;
@@ -34,8 +35,8 @@ void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
-// The timeline on a grid of samples counted from `epoch`. The main thread hands notes over
-// through `inbox`; the audio thread keeps its own `notes` and renders them at `cursor`.
+// The timeline on a grid of samples counted from `epoch`, shared by the main thread, which places
+// notes on it, and the audio thread, which renders them at its `cursor`.
 struct Speaker::Device {
   Clock::time_point epoch = Clock::now();
 
@@ -46,27 +47,39 @@ struct Speaker::Device {
 
   // Shared, under `mutex`.
   std::mutex mutex;
-  std::vector<Note> inbox;
-  std::int64_t stopAt = std::numeric_limits<std::int64_t>::max();
+  std::vector<Note> timeline;      // in order; a note leaves once it has been rendered whole
+  std::size_t seen = 0;            // the notes at the front that a running device has looked at
+  std::int64_t heldAt = forever;   // where the clock stands still, while it does
+  std::int64_t stopAt = forever;   // where close ends the timeline
+  bool running = false;            // a device renders the timeline
+  std::int64_t windowEnd = never;  // where the buffer last rendered ends
 
   // Audio thread.
-  std::vector<Note> notes;
+  std::vector<Note> window;  // what the next buffer renders
   std::int64_t cursor = never;
   std::atomic<std::int64_t> rendered = never;  // the cursor, for close() to watch
 
   Device() {
-    inbox.reserve(64);
-    notes.reserve(128);
+    timeline.reserve(128);
+    window.reserve(128);
   }
 
   std::int64_t sampleOf(Clock::time_point t) const {
     return sampleAt(std::chrono::duration<double>(t - epoch).count(), sampleRate);
   }
+  // What of a note may sound now: nothing past where the clock stands or the timeline stops.
+  Note audible(Note note) const {
+    note.end = std::min({note.end, heldAt, stopAt});
+    return note;
+  }
 
   void openDevice();
   SDL_AudioDeviceID startDevice();
   void fill(float* out, std::int64_t count);
-  void takeInbox();
+  void followClock(std::int64_t due, std::int64_t count);
+  void startLateNotes();
+  void dropUntil(std::int64_t sample);
+  void postpone(std::int64_t by);
   void drain();
 };
 
@@ -104,38 +117,75 @@ SDL_AudioDeviceID Speaker::Device::startDevice() {
   return device;
 }
 
-void Speaker::Device::takeInbox() {
-  std::lock_guard lock(mutex);
-  notes.insert(notes.end(), inbox.begin(), inbox.end());
-  inbox.clear();
-  for (Note& note : notes) note.end = std::min(note.end, stopAt);
-}
-
 // The audio thread: renders the next `count` samples of the timeline.
 void Speaker::Device::fill(float* out, std::int64_t count) {
   std::int64_t due = sampleOf(Clock::now()) - latencySamples;
-  std::size_t arrived = notes.size();
-  takeInbox();
-  // The device's clock drifts from the steady clock; while nothing sounds, follow the steady
-  // clock again, so that the latency stays the same and tones keep their places on it.
+  {
+    std::lock_guard lock(mutex);
+    running = true;
+    followClock(due, count);
+    startLateNotes();
+    window.clear();
+    for (const Note& note : timeline)
+      if (Note part = audible(note); overlaps(part, cursor, cursor + count)) window.push_back(part);
+    windowEnd = cursor + count;
+    dropUntil(std::min(windowEnd, heldAt));
+  }
+  renderNotes(window, cursor, {out, static_cast<std::size_t>(count)}, sampleRate);
+  cursor += count;
+  rendered = cursor;
+}
+
+// The device's clock drifts from the steady clock; while nothing sounds, follow the steady clock
+// again, so that the latency stays the same and tones keep their places on it.
+void Speaker::Device::followClock(std::int64_t due, std::int64_t count) {
   std::int64_t from = std::min(cursor, due), to = std::max(cursor, due) + count;
-  if (cursor == never || std::none_of(notes.begin(), notes.end(),
-                                      [&](const Note& n) { return overlaps(n, from, to); }))
+  if (cursor == never || std::none_of(timeline.begin(), timeline.end(), [&](const Note& n) {
+        return overlaps(audible(n), from, to);
+      }))
     cursor = due;
-  // A tone whose start has passed (it came before the device ran) starts at once and keeps its
-  // end, so that the tones after it stay where the timeline puts them; a remnant too short to be
-  // heard as the tone is dropped.
-  for (auto note = notes.begin() + static_cast<std::ptrdiff_t>(arrived); note != notes.end();
+}
+
+// A tone whose start has passed (it came before the device ran) starts at once and keeps its end,
+// so that the tones after it stay where the timeline puts them; a remnant too short to be heard
+// as the tone is dropped. While the clock stands still nothing has passed.
+void Speaker::Device::startLateNotes() {
+  if (heldAt != forever) return;
+  for (auto note = timeline.begin() + static_cast<std::ptrdiff_t>(seen); note != timeline.end();
        ++note) {
     if (note->start >= cursor) continue;
     note->start = cursor;
     if (note->end - note->start < shortestRemnant) note->end = note->start;
   }
+  seen = timeline.size();
+}
 
-  renderNotes(notes, cursor, {out, static_cast<std::size_t>(count)}, sampleRate);
-  cursor += count;
-  std::erase_if(notes, [&](const Note& n) { return n.end <= cursor; });
-  rendered = cursor;
+// Notes that end by `sample` have sounded, or can no longer sound.
+void Speaker::Device::dropUntil(std::int64_t sample) {
+  auto played =
+      std::find_if(timeline.begin(), timeline.end(), [&](const Note& n) { return n.end > sample; });
+  auto count = static_cast<std::size_t>(played - timeline.begin());
+  timeline.erase(timeline.begin(), played);
+  seen -= std::min(seen, count);
+}
+
+// Moves what lies past `heldAt` `by` samples later; a note that straddles it is cut in two, and a
+// rest too short to be heard as the tone is dropped.
+void Speaker::Device::postpone(std::int64_t by) {
+  std::vector<Note> moved;
+  moved.reserve(timeline.size() + 1);
+  std::size_t movedSeen = 0;
+  for (std::size_t i = 0; i < timeline.size(); ++i) {
+    const Note& note = timeline[i];
+    std::size_t before = moved.size();
+    if (note.start < heldAt) moved.push_back({note.start, std::min(note.end, heldAt), note.hz});
+    Note rest{std::max(note.start, heldAt) + by, note.end + by, note.hz};
+    if (note.end > heldAt && (note.start >= heldAt || rest.end - rest.start >= shortestRemnant))
+      moved.push_back(rest);
+    if (i < seen) movedSeen += moved.size() - before;
+  }
+  timeline = std::move(moved);
+  seen = movedSeen;
 }
 
 // Lets the device play what the timeline holds up to now, and a little silence after it, so that
@@ -173,9 +223,27 @@ void Speaker::play(Clock::time_point start, double hz, double seconds) {
   if (std::llabs(note.start - device.lastEnd) <= 1) note.start = device.lastEnd;
   device.lastEnd = note.end;
   std::lock_guard lock(device.mutex);
-  // Without a running device nothing takes the notes: keep only those that may still sound.
-  std::erase_if(device.inbox, [&](const Note& n) { return n.end < note.start - sampleRate; });
-  device.inbox.push_back(note);
+  // Without a device nothing renders the notes: they go once their time has passed.
+  if (!device.running) device.dropUntil(std::min(device.sampleOf(Clock::now()), device.heldAt));
+  device.timeline.push_back(note);
+}
+
+void Speaker::hold() {
+  Device& device = *device_;
+  std::lock_guard lock(device.mutex);
+  // A device that runs ahead of the clock has already rendered a little past now.
+  if (device.heldAt == forever)
+    device.heldAt = std::max(device.sampleOf(Clock::now()), device.windowEnd);
+}
+
+void Speaker::resume(Clock::duration stood) {
+  Device& device = *device_;
+  std::lock_guard lock(device.mutex);
+  if (device.heldAt == forever) return;
+  std::int64_t by = sampleAt(std::chrono::duration<double>(stood).count(), sampleRate);
+  device.postpone(by);
+  if (device.lastEnd > device.heldAt) device.lastEnd += by;
+  device.heldAt = forever;
 }
 
 void Speaker::close() {

@@ -17,6 +17,8 @@ class Speaker : public ToneSink {
   // Opens the device on a thread of its own.
   void open() override;
   void play(Clock::time_point start, double hz, double seconds) override;
+  void hold() override;
+  void resume(Clock::duration stood) override;
   // Lets a running device catch up with the timeline so far (tens of milliseconds).
   void close() override;
 
