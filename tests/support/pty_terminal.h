@@ -52,7 +52,10 @@ struct Launch {
   std::vector<int> closedDescriptors{};                // of 0-2, closed when the program starts
   std::vector<int> ignoredSignals{};                   // ignored when the program starts
   std::vector<std::pair<int, rlim_t>> limits{};        // setrlimit(resource, value) at the start
-  std::vector<std::string> environment{};              // more NAME=value, overriding the above
+  // Started as a shell starts a job: in a process group of its own in the terminal's foreground,
+  // under a parent that waits for it, so that SIGTSTP stops it (it would not in an orphaned group).
+  bool jobControl = false;
+  std::vector<std::string> environment{};  // more NAME=value, overriding the above
 };
 
 // One cell of the terminal's screen.
@@ -108,6 +111,9 @@ class PtyTerminal {
   void resize(int rows, int columns);
   // Sends a signal to the program.
   void signal(int signal);
+  // Stops or restarts the terminal's output, as Ctrl-S and Ctrl-Q do with flow control on: the
+  // program's writes block meanwhile.
+  void holdOutput(bool held);
   // Closes the terminal's side, as when its window is closed.
   void hangUp();
 
@@ -138,6 +144,7 @@ class PtyTerminal {
   int rows_, columns_;
   int master_ = -1, slave_ = -1, errorPipe_ = -1;
   pid_t pid_ = -1;
+  pid_t waited_ = -1;  // the program, or under job control the parent that waits for it
   std::optional<int> status_;
   termios modesBefore_{};
   VTerm* vterm_ = nullptr;

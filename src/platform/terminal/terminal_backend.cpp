@@ -24,8 +24,14 @@
 namespace {
 
 constexpr const char* notice = "Maak het venster minstens 80 x 25 tekens groot";
-constexpr int escapeDelayMs = 25;     // long enough for a sequence, short enough for Escape
-constexpr int longestSleepMs = 1000;  // caps an endless wait: a missed wake-up costs no more
+constexpr int escapeDelayMs = 25;   // long enough for a sequence, short enough for Escape
+constexpr double longestSleep = 1;  // caps an endless wait: a missed wake-up costs no more
+// A process stopped from outside learns it only once it runs again, and counts the stop from its
+// last look at the clock; where the time matters, waits in slices of a tick keep that within a
+// tick.
+constexpr double timedSleep = 1 / ticksPerSecond;
+// An update that takes longer than this was blocked by a terminal that took no output.
+constexpr auto blockedUpdate = std::chrono::milliseconds(50);
 constexpr int lostTerminal = 128 + SIGHUP;
 
 std::optional<std::string> refusal() {
@@ -79,10 +85,30 @@ std::string withoutDescriptors() {
   return "de foutuitvoer kan niet naar /dev/null";
 }
 
+// Output flow control would let Ctrl-S block the screen: off while it is up, so that Ctrl-S and
+// Ctrl-Q are keys like others. Made part of curses' program mode, which it restores on every
+// return from the shell.
+void withoutFlowControl() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
+bool outputTaken() {
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&out, 1, 0) == 1;  // also a hang-up or an error, which the write then tells
+}
+
+timespec timespecOf(double seconds) {
+  double whole = std::floor(seconds);
+  return {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+}
+
 }  // namespace
 
-TerminalBackend::TerminalBackend(ToneSink& speaker)
-    : origin_(MonotonicClock::now()), speaker_(speaker) {}
+TerminalBackend::TerminalBackend(ToneSink& speaker) : speaker_(speaker) {}
 
 std::optional<std::string> TerminalBackend::open() {
   std::setlocale(LC_ALL, "");
@@ -108,16 +134,23 @@ std::optional<std::string> TerminalBackend::open() {
   keypad(stdscr, TRUE);
   wtimeout(stdscr, 0);
   set_escdelay(escapeDelayMs);
+  withoutFlowControl();
   cells_.start();
   showCursor(false);
-  speaker_.open();
+  // The speaker's threads must leave these signals to the main flow, whose clock they stop.
+  withSignalsBlocked([&] { speaker_.open(); });
   return std::nullopt;
 }
 
 void TerminalBackend::close() {
   if (!screen_) return;
   speaker_.close();
-  endwin();
+  // A terminal that takes no output would hold the program here for ever: its modes come back
+  // all the same.
+  if (outputTaken())
+    endwin();
+  else
+    reset_shell_mode();
   delscreen(screen_);
   screen_ = nullptr;
   releaseEndSignals();
@@ -147,6 +180,7 @@ void TerminalBackend::draw() {
     werase(stdscr);
     noticeShown_ = shownValid_ = false;
   }
+  runAgain();
   int top = (LINES - screenRows) / 2, left = (COLS - screenColumns) / 2;
   for (std::size_t i = 0; i < page_.size(); ++i)
     if (!shownValid_ || shown_[i] != page_[i])
@@ -157,20 +191,60 @@ void TerminalBackend::draw() {
   if (cursor_.visible) wmove(stdscr, top + cursor_.row - 1, left + cursor_.column - 1);
   leaveok(stdscr, !cursor_.visible);
   if (!cursor_.visible) showCursor(false);
-  wnoutrefresh(stdscr);
-  doupdate();
+  update();
   if (cursor_.visible) showCursor(true);
 }
 
+// Sends what changed. While the terminal takes no output the game cannot be seen: the clock
+// stands still until it does, and for as long as a write was blocked.
+void TerminalBackend::update() {
+  wnoutrefresh(stdscr);
+  if (!outputTaken()) awaitOutput();
+  now();  // the moment from which a blocked write stands still
+  auto started = MonotonicClock::now();
+  doupdate();
+  if (MonotonicClock::now() - started > blockedUpdate) {
+    standStill(true);
+    if (!noticeShown_) runAgain();
+  }
+}
+
+void TerminalBackend::awaitOutput() {
+  standStill(false);
+  pollfd watched[] = {{STDOUT_FILENO, POLLOUT, 0}, {endSignalWakeFd(), POLLIN, 0}};
+  while (!(watched[0].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL))) {
+    ppoll(watched, std::size(watched), nullptr, nullptr);
+    endOnSignal();
+    // Job control waits for the screen, but must not wake this wait over and over; a later
+    // signal still ends the wait by interrupting it.
+    if (watched[1].revents) watched[1].fd = -1;
+  }
+  if (!noticeShown_) runAgain();
+}
+
+void TerminalBackend::standStill(bool sinceLastLook) {
+  if (clock_.standing()) return;
+  if (sinceLastLook)
+    clock_.stopAtLastLook();
+  else
+    clock_.stop();
+  speaker_.hold();
+}
+
+void TerminalBackend::runAgain() {
+  if (clock_.standing()) speaker_.resume(clock_.run());
+}
+
+// The game cannot be seen: its clock stands still until it can.
 void TerminalBackend::drawNotice() {
   if (noticeShown_) return;
+  standStill(false);
+  noticeShown_ = true;
   showCursor(false);
   werase(stdscr);
   int length = static_cast<int>(std::strlen(notice));
   mvwaddnstr(stdscr, LINES / 2, std::max(0, (COLS - length) / 2), notice, COLS);
-  wnoutrefresh(stdscr);
-  doupdate();
-  noticeShown_ = true;
+  update();
   shownValid_ = false;
 }
 
@@ -199,9 +273,10 @@ bool TerminalBackend::readInput() {
       relayout();
       continue;
     }
-    if (auto key = decoder_.feed({status == KEY_CODE_YES, value})) keep(*key);
+    auto key = decoder_.feed({status == KEY_CODE_YES, value});
+    if (key && !noticeShown_) keep(*key);  // keys typed at the notice were not meant for the game
   }
-  if (auto key = decoder_.pause()) keep(*key);
+  if (auto key = decoder_.pause(); key && !noticeShown_) keep(*key);
   return any;
 }
 
@@ -211,30 +286,62 @@ void TerminalBackend::keep(const std::string& key) {
 }
 
 void TerminalBackend::takeKeys(std::vector<std::string>& keys) {
-  endOnSignal();
+  answerSignals();
   if (!screen_) return;
   readInput();
   for (auto& key : pending_) keys.push_back(std::move(key));
   pending_.clear();
 }
 
+// Sleeps to the nanosecond: a wait that ends late makes a step of the reveal late.
 void TerminalBackend::waitUntil(double seconds) {
-  endOnSignal();
+  answerSignals();
   if (!screen_ || !pending_.empty()) return;
-  double remainingMs = (seconds - now()) * 1000;
-  if (!(remainingMs > 0)) return;
-  int timeout =
-      remainingMs >= longestSleepMs ? longestSleepMs : static_cast<int>(std::ceil(remainingMs));
+  double remaining = seconds - now();
+  if (!(remaining > 0)) return;
+  // While the clock stands still only input (a resize) can change anything.
+  bool timed = std::isfinite(seconds) && !clock_.standing();
+  timespec timeout = timespecOf(std::min(remaining, timed ? timedSleep : longestSleep));
   pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {endSignalWakeFd(), POLLIN, 0}};
-  int ready = poll(watched, std::size(watched), timeout);
-  endOnSignal();
+  int ready = ppoll(watched, std::size(watched), &timeout, nullptr);
+  answerSignals();
   if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramEnd{lostTerminal};
   bool inputReady = ready > 0 && (watched[0].revents & POLLIN);
   if (!readInput() && inputReady && inputAtEnd()) throw ProgramEnd{lostTerminal};
 }
 
+void TerminalBackend::answerSignals() {
+  endOnSignal();
+  if (!screen_) return;
+  if (takeSuspendRequest()) suspend();
+  if (takeContinued()) comeBack();  // stopped from outside; now() has stopped the clock
+}
+
+// Ctrl-Z: the terminal goes back to the shell and the clock stands still until `fg`.
+void TerminalBackend::suspend() {
+  standStill(false);
+  endwin();
+  suspendProcess();
+  continuationsSeen_ = continuations();
+  takeContinued();  // the continuation of this stop
+  comeBack();
+}
+
+// The shell may have had the terminal meanwhile: its modes and screen again, drawn whole.
+void TerminalBackend::comeBack() {
+  endwin();
+  cursorShown_ = -1;
+  relayout();
+}
+
+// A stop from outside is seen once the process runs again, before the clock is read: the clock
+// stands still from its last look before the stop.
 double TerminalBackend::now() {
-  return std::chrono::duration<double>(MonotonicClock::now() - origin_).count();
+  if (long count = continuations(); count != continuationsSeen_) {
+    continuationsSeen_ = count;
+    standStill(true);
+  }
+  return clock_.now();
 }
 
 std::uint32_t TerminalBackend::clockSeed() {
@@ -246,7 +353,5 @@ std::uint32_t TerminalBackend::clockSeed() {
 }
 
 void TerminalBackend::playTone(double start, double hz, double duration) {
-  auto offset =
-      std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(start));
-  speaker_.play(origin_ + offset, hz, duration);
+  speaker_.play(clock_.timePoint(start), hz, duration);
 }
