@@ -1,8 +1,11 @@
-// The program's process in a hostile world: standard descriptors closed, too few descriptors.
+// The program's process in a hostile world: standard descriptors closed, too few descriptors, a
+// crash.
 #include <dirent.h>
 #include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "places.h"
@@ -67,5 +70,32 @@ TEST(DescriptorLimit, NeverLetsALibraryWriteOnTheScreen) {
     EXPECT_TRUE(restored(terminal));
   }
 }
+
+struct Fatal {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const Fatal& fatal, std::ostream* out) {
+  *out << fatal.name;
+}
+
+class Crashed : public testing::TestWithParam<Fatal> {};
+
+// An abort or a crash, here sent from outside, still gives the terminal back and then ends the
+// process as the signal does.
+TEST_P(Crashed, GivesTheTerminalBackAndDiesOfTheSignal) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(openField(terminal)) << terminal.screen();
+  terminal.signal(GetParam().signal);
+  EXPECT_EQ(terminal.waitForExit(), 128 + GetParam().signal);
+  EXPECT_TRUE(restored(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Crashed,
+                         testing::Values(Fatal{"Abort", SIGABRT}, Fatal{"Segfault", SIGSEGV},
+                                         Fatal{"BusError", SIGBUS},
+                                         Fatal{"ArithmeticError", SIGFPE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

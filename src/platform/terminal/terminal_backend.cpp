@@ -20,6 +20,7 @@
 #include <term.h>
 
 #include "platform/terminal/end_signals.h"
+#include "platform/terminal/terminal_rescue.h"
 
 namespace {
 
@@ -96,6 +97,17 @@ void withoutFlowControl() {
   def_prog_mode();
 }
 
+// What endwin would send to undo the screen: plain colours, the cursor shown, the keypad in its
+// own mode, the alternate screen left.
+std::string undoingStrings() {
+  std::string undo;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* value = tigetstr(name);
+    if (value && value != reinterpret_cast<const char*>(-1)) undo += value;
+  }
+  return undo;
+}
+
 bool outputTaken() {
   pollfd out{STDOUT_FILENO, POLLOUT, 0};
   return poll(&out, 1, 0) == 1;  // also a hang-up or an error, which the write then tells
@@ -121,7 +133,10 @@ std::optional<std::string> TerminalBackend::open() {
     giveStderrBack();
     return why;
   }
+  termios shellModes{};
+  bool modesKnown = tcgetattr(STDOUT_FILENO, &shellModes) == 0;
   screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ && modesKnown) armTerminalRescue(STDOUT_FILENO, shellModes, undoingStrings());
   if (!screen_) {
     releaseEndSignals();
     giveStderrBack();
@@ -151,6 +166,7 @@ void TerminalBackend::close() {
     endwin();
   else
     reset_shell_mode();
+  disarmTerminalRescue();
   delscreen(screen_);
   screen_ = nullptr;
   releaseEndSignals();
