@@ -95,7 +95,16 @@ const VTermScreenCallbacks PtyTerminal::screenCallbacks = [] {
   return callbacks;
 }();
 
-PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
+const VTermParserCallbacks PtyTerminal::unrecognised = [] {
+  VTermParserCallbacks callbacks{};
+  callbacks.csi = PtyTerminal::onUnrecognisedCsi;
+  return callbacks;
+}();
+
+PtyTerminal::PtyTerminal(const Launch& launch)
+    : rows_(launch.rows),
+      columns_(launch.columns),
+      honoursResizeRequests_(launch.honoursResizeRequests) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -114,6 +123,7 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
   vtermScreen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(vtermScreen_, 1);
   vterm_screen_set_callbacks(vtermScreen_, &screenCallbacks, this);
+  vterm_screen_set_unrecognised_fallbacks(vtermScreen_, &unrecognised, this);
   vterm_screen_reset(vtermScreen_, 1);
   vterm_output_set_callback(vterm_, onOutput, this);
 
@@ -173,6 +183,16 @@ int PtyTerminal::onTermProp(VTermProp prop, VTermValue* value, void* self) {
   return 1;
 }
 
+int PtyTerminal::onUnrecognisedCsi(const char* leader, const long args[], int argcount, const char*,
+                                   char command, void* self) {
+  auto* terminal = static_cast<PtyTerminal*>(self);
+  if (leader || command != 't' || argcount != 3 || CSI_ARG(args[0]) != 8) return 0;
+  if (terminal->honoursResizeRequests_)
+    terminal->requestedSize_ = {static_cast<int>(CSI_ARG(args[1])),
+                                static_cast<int>(CSI_ARG(args[2]))};
+  return 1;
+}
+
 // The terminal's own answers (keys, replies to queries) go to the program.
 void PtyTerminal::onOutput(const char* bytes, size_t length, void* self) {
   writeAll(static_cast<PtyTerminal*>(self)->master_, bytes, length);
@@ -188,6 +208,8 @@ bool PtyTerminal::pump(std::chrono::milliseconds timeout) {
     if (n > 0) {
       output_.append(buffer, static_cast<std::size_t>(n));
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+      if (requestedSize_) resize(requestedSize_->first, requestedSize_->second);
+      requestedSize_.reset();
       any = true;
     }
   }

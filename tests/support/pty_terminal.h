@@ -55,6 +55,8 @@ struct Launch {
   // Started as a shell starts a job: in a process group of its own in the terminal's foreground,
   // under a parent that waits for it, so that SIGTSTP stops it (it would not in an orphaned group).
   bool jobControl = false;
+  // The terminal grows or shrinks as the xterm window operation CSI 8 ; rows ; columns t asks.
+  bool honoursResizeRequests = false;
   std::vector<std::string> environment{};  // more NAME=value, overriding the above
 };
 
@@ -139,9 +141,14 @@ class PtyTerminal {
   static std::size_t cellCount(std::string_view text);
   static int onTermProp(VTermProp prop, VTermValue* value, void* self);
   static void onOutput(const char* bytes, size_t length, void* self);
+  static int onUnrecognisedCsi(const char* leader, const long args[], int argcount,
+                               const char* intermed, char command, void* self);
   static const VTermScreenCallbacks screenCallbacks;
+  static const VTermParserCallbacks unrecognised;
 
   int rows_, columns_;
+  bool honoursResizeRequests_;
+  std::optional<std::pair<int, int>> requestedSize_;  // applied once libvterm has read it
   int master_ = -1, slave_ = -1, errorPipe_ = -1;
   pid_t pid_ = -1;
   pid_t waited_ = -1;  // the program, or under job control the parent that waits for it

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #define NCURSES_NOMACROS
@@ -34,6 +35,8 @@ constexpr double timedSleep = 1 / ticksPerSecond;
 // An update that takes longer than this was blocked by a terminal that took no output.
 constexpr auto blockedUpdate = std::chrono::milliseconds(50);
 constexpr int lostTerminal = 128 + SIGHUP;
+// How long a terminal asked to grow may take to do it before the notice asks the player.
+constexpr timespec growTime{0, 200'000'000};
 
 std::optional<std::string> refusal() {
   if (!isatty(STDIN_FILENO)) return "de invoer is geen terminal; start het spel in een terminal";
@@ -113,6 +116,29 @@ bool outputTaken() {
   return poll(&out, 1, 0) == 1;  // also a hang-up or an error, which the write then tells
 }
 
+// "Er ontbreken nog 5 regels en 1 kolom": what the window lacks of 80 x 25.
+std::string missingRoom(int height, int width) {
+  int missingRows = std::max(0, screenRows - height),
+      missingColumns = std::max(0, screenColumns - width);
+  std::vector<std::string> parts;
+  if (missingRows > 0)
+    parts.push_back(std::to_string(missingRows) + (missingRows == 1 ? " regel" : " regels"));
+  if (missingColumns > 0)
+    parts.push_back(std::to_string(missingColumns) +
+                    (missingColumns == 1 ? " kolom" : " kolommen"));
+  bool one = parts.size() == 1 && (missingRows + missingColumns == 1);
+  std::string text = one ? "Er ontbreekt nog " : "Er ontbreken nog ";
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? " en " : "") + parts[i];
+  return text;
+}
+
+// Terminals that take the xterm window operations: xterm and those that call themselves one, and
+// VTE's (GNOME Terminal and its kin), which say so in VTE_VERSION.
+bool takesWindowOperations() {
+  const char* type = std::getenv("TERM");
+  return (type && std::string_view(type).starts_with("xterm")) || std::getenv("VTE_VERSION");
+}
+
 timespec timespecOf(double seconds) {
   double whole = std::floor(seconds);
   return {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
@@ -150,11 +176,26 @@ std::optional<std::string> TerminalBackend::open() {
   wtimeout(stdscr, 0);
   set_escdelay(escapeDelayMs);
   withoutFlowControl();
+  askToGrow();
   cells_.start();
   showCursor(false);
   // The speaker's threads must leave these signals to the main flow, whose clock they stop.
   withSignalsBlocked([&] { speaker_.open(); });
   return std::nullopt;
+}
+
+// Most terminals open at 80 x 24: one that can be asked for more room is, before the notice has
+// to ask the player. Only once: a window made smaller later was made so by the player.
+void TerminalBackend::askToGrow() {
+  if ((LINES >= screenRows && COLS >= screenColumns) || !takesWindowOperations()) return;
+  doupdate();  // what curses has queued goes first
+  std::string request = "\x1b[8;" + std::to_string(std::max(LINES, screenRows)) + ";" +
+                        std::to_string(std::max(COLS, screenColumns)) + "t";
+  if (::write(STDOUT_FILENO, request.data(), request.size()) < 0) return;
+  ppoll(nullptr, 0, &growTime, nullptr);  // the resize's SIGWINCH ends it early
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_row != LINES || size.ws_col != COLS))
+    resizeterm(size.ws_row, size.ws_col);
 }
 
 void TerminalBackend::close() {
@@ -258,8 +299,12 @@ void TerminalBackend::drawNotice() {
   noticeShown_ = true;
   showCursor(false);
   werase(stdscr);
-  int length = static_cast<int>(std::strlen(notice));
-  mvwaddnstr(stdscr, LINES / 2, std::max(0, (COLS - length) / 2), notice, COLS);
+  int row = (LINES - 1) / 2;
+  for (const std::string& line : {std::string(notice), missingRoom(LINES, COLS)}) {
+    if (row >= LINES) break;
+    int length = static_cast<int>(line.size());
+    mvwaddnstr(stdscr, row++, std::max(0, (COLS - length) / 2), line.c_str(), COLS);
+  }
   update();
   shownValid_ = false;
 }

@@ -35,6 +35,7 @@ class TerminalBackend : public Backend {
   void close() override;
 
  private:
+  void askToGrow();
   void draw();
   void drawNotice();
   void update();
