@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "console/console.h"
 #include "platform/speaker/speaker.h"
+#include "platform/terminal/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 #include "shell/start_up.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   // First, while stdout is as it was given: a closed one must fail --help, not swallow it.
   CommandLine commandLine = readCommandLine(argc, argv);
   if (commandLine.status >= 0) return commandLine.status;
+  if (!openStandardStreams()) {
+    std::fputs("letterhutsels: /dev/null kan niet worden geopend\n", stderr);
+    return 1;
+  }
   Speaker speaker;
   if (commandLine.platform == Platform::window) {
     WindowBackend backend(speaker);

@@ -79,7 +79,11 @@ class Backend {
   // Appends the keys that have arrived since the last call, oldest first, in pollKey's form.
   virtual void takeKeys(std::vector<std::string>& keys) = 0;
 
-  // Seconds on a monotonic clock since the backend started.
+  // Seconds since the backend started on the console's clock: a monotonic clock that stands still
+  // whenever the game cannot be seen or cannot run (suspended, stopped from outside, its output
+  // blocked, a notice standing in its place), so that on return everything goes on from the tick
+  // it had: the reveal step, the answer timer, the tone timeline. The backend holds and resumes
+  // its ToneSink with it. Never runs backwards.
   virtual double now() = 0;
 
   // Sleeps until `seconds` (may be infinite) or until input arrives, whichever is first. May return

@@ -1,12 +1,17 @@
 #pragma once
 // Places in the real game that end-to-end tests reach by playing: the menu, round 1, the answer
-// field. Each screen discards keys typed before it, so every key waits for its screen.
+// field, the dialog; and what a restored terminal looks like. Each screen discards keys typed
+// before it, so every key waits for its screen.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
 #include "pty_terminal.h"
 
 inline constexpr std::string_view menuPrompt = "Kies een mogelijkheid";
+inline constexpr std::string_view countPrompt = "Kies het aantal spelers";
+inline constexpr std::string_view dialogQuestion = "║  Spel afbreken? (J/N)  ║";
 
 // The menu is whole once the frame's bottom row, the last to change, stands.
 inline bool waitForMenu(PtyTerminal& terminal) {
@@ -14,11 +19,11 @@ inline bool waitForMenu(PtyTerminal& terminal) {
          terminal.waitForTextAt(24, 53, "░░░░░░░░░░░░░░░░░░░░░░░░░░░");
 }
 
-// Round 1 with its first arrangement and its 30 points.
+// A game of `players` with its first arrangement (30 points at stake) standing.
 inline bool startGame(PtyTerminal& terminal, int players) {
   if (!waitForMenu(terminal)) return false;
   terminal.send("1");
-  if (!terminal.waitForTextAt(20, 30, "Kies het aantal spelers")) return false;
+  if (!terminal.waitForTextAt(20, 30, countPrompt)) return false;
   terminal.send(std::to_string(players));
   return terminal.waitForTextAt(23, 68, "30");
 }
@@ -28,6 +33,25 @@ inline bool openField(PtyTerminal& terminal) {
   if (!startGame(terminal, 2)) return false;
   terminal.send("1");
   return terminal.waitFor([&] { return terminal.cursorVisible(); });
+}
+
+inline bool dialogShown(const PtyTerminal& terminal) {
+  return terminal.text(13, 27, 26) == dialogQuestion;
+}
+
+// True once the dialog's bottom row, the last one drawn, stands.
+inline bool openDialog(PtyTerminal& terminal) {
+  terminal.send("\x1b");
+  return terminal.waitFor([&] { return dialogShown(terminal); }) &&
+         terminal.waitForTextAt(15, 27, "╚════════════════════════╝");
+}
+
+// The terminal as it was before the program: its modes, the cursor shown, the main screen.
+inline testing::AssertionResult restored(const PtyTerminal& terminal) {
+  if (!terminal.modesRestored()) return testing::AssertionFailure() << "terminal modes changed";
+  if (!terminal.cursorVisible()) return testing::AssertionFailure() << "cursor left hidden";
+  if (terminal.alternateScreen()) return testing::AssertionFailure() << "alternate screen left on";
+  return testing::AssertionSuccess();
 }
 
 // What the answer field holds, without the blanks after it.
