@@ -55,22 +55,29 @@ web: deps $(WEB_BUILD)/CMakeCache.txt
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
 	cd tests/web && npm ci --no-audit --no-fund
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The game in PREFIX/games, as Debian places games; DESTDIR stages the install elsewhere. Every
+# install adds what it wrote to one list, and uninstall removes what the list holds for the same
+# DESTDIR and PREFIX.
+DESTDIR ?=
+INSTALLED ?= $(BUILD)/installed.txt
 
-# Removes what the last `make install` laid out, as listed in its manifest.
+install: build
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+	scripts/install-manifest add $(INSTALLED) '$(DESTDIR)' '$(PREFIX)' < $(BUILD)/install_manifest.txt
+
 uninstall:
-	xargs -r rm -f -- < $(BUILD)/install_manifest.txt
+	scripts/install-manifest remove $(INSTALLED) '$(DESTDIR)' '$(PREFIX)'
 
 # A Debian package of the release build.
 package: build
 	cd $(BUILD) && cpack
 
-# The README's pictures of the title screen and a round, drawn by the program itself, and of the
-# web page as headless chromium shows it.
+# The README's pictures: the title screen and a round drawn by the program itself, the window as
+# the real program shows it under Xvfb, and the web page as headless chromium shows it.
 pictures: build web tests/web/node_modules/.package-lock.json
-	cmake --build $(BUILD) --target screenshots
+	cmake --build $(BUILD) --target screenshots window_picture
 	$(BUILD)/screenshots docs
+	$(BUILD)/window_picture docs/window.png
 	node tests/web/picture.js docs/web.png
 
 clean:

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -95,11 +96,12 @@ void measureCpuShare(const std::string& what, const std::vector<Tone>& tones) {
 }
 
 // When the device took each buffer of the capture: the disk driver writes through a 4 KB stdio
-// buffer, and the file grows by it as the next callback's samples go in, so each growth marks
-// the time of one buffer; the buffers between are paced evenly.
+// buffer, and the file grows by it as the next callback's samples go in. A buffer is taken by
+// the time the file first holds it, less a buffer's time for each buffer taken after it in the
+// same write: those follow it back to back, while a tone sounds.
 struct Growth {
   Clock::time_point at;
-  long buffer;  // the index of the buffer taken at that time
+  long buffers;  // whole buffers in the file at that time
 };
 
 std::vector<Growth> watchGrowth(const AudioCapture& capture, const std::atomic<bool>& stop) {
@@ -115,12 +117,12 @@ std::vector<Growth> watchGrowth(const AudioCapture& capture, const std::atomic<b
 }
 
 std::optional<Clock::time_point> takenAt(const std::vector<Growth>& growth, long sample) {
+  constexpr auto bufferTime = std::chrono::duration<double>(bufferSamples / 48000.0);
   long buffer = sample / bufferSamples;
-  for (std::size_t j = 1; j < growth.size(); ++j) {
-    const Growth &a = growth[j - 1], &b = growth[j];
-    if (buffer < a.buffer || buffer > b.buffer) continue;
-    return a.at + (b.at - a.at) * (buffer - a.buffer) / (b.buffer - a.buffer);
-  }
+  for (const Growth& g : growth)
+    if (g.buffers > buffer)
+      return g.at -
+             std::chrono::duration_cast<Clock::duration>((g.buffers - buffer - 1) * bufferTime);
   return std::nullopt;
 }
 
@@ -136,6 +138,8 @@ std::vector<long> onsets(const std::vector<float>& samples) {
   return found;
 }
 
+// Tones after short silences at every point of the device's cycle, and tones after a second and
+// a half of silence, when the audio thread has long been asleep.
 void measureLatency() {
   const std::string name = "latency, play to device (SDL disk driver)";
   AudioCapture capture;
@@ -147,14 +151,16 @@ void measureLatency() {
     unmeasured(name, "no SDL disk audio device");
     return;
   }
+  std::vector<std::chrono::milliseconds> gaps;
+  for (int k = 0; k < 40; ++k) gaps.push_back(std::chrono::milliseconds(60 + k * 37 % 50));
+  constexpr std::size_t longSilences = 5;
+  gaps.insert(gaps.end(), longSilences, 1500ms);
   std::atomic<bool> stop = false;
   std::vector<Growth> growth;
   std::thread watcher([&] { growth = watchGrowth(capture, stop); });
-  std::this_thread::sleep_for(100ms);
   std::vector<Clock::time_point> played;
-  for (int k = 0; k < 40; ++k) {
-    // Uneven gaps, so that the calls fall at every point of the device's cycle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60 + k * 37 % 50));
+  for (auto gap : gaps) {
+    std::this_thread::sleep_for(gap);
     played.push_back(Clock::now());
     speaker.play(played.back(), 1000, 0.5 / ticksPerSecond);
   }
@@ -169,19 +175,22 @@ void measureLatency() {
                          std::to_string(played.size()));
     return;
   }
-  double sum = 0, most = 0;
+  std::vector<double> ms;
   for (std::size_t k = 0; k < played.size(); ++k) {
     auto taken = takenAt(growth, starts[k]);
     if (!taken) {
       unmeasured(name, "the capture did not grow in step with the device");
       return;
     }
-    double ms = std::chrono::duration<double, std::milli>(*taken - played[k]).count();
-    sum += ms;
-    most = std::max(most, ms);
+    ms.push_back(std::chrono::duration<double, std::milli>(*taken - played[k]).count());
   }
-  figure(name + ", mean", sum / static_cast<double>(played.size()), "ms", 30);
-  figure(name + ", max", most, "ms", 30);
+  auto afterLong = ms.end() - longSilences;
+  figure(name + ", mean", std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(), "ms", 30);
+  figure(name + ", max", *std::max_element(ms.begin(), ms.end()), "ms", 30);
+  figure(name + ", max after 1.5 s of silence", *std::max_element(afterLong, ms.end()), "ms", 30);
+  figure(name + ", spread (max - min)",
+         *std::max_element(ms.begin(), ms.end()) - *std::min_element(ms.begin(), ms.end()), "ms",
+         bufferSamples / 48.0);
 }
 
 RegisterBenchmark audio("audio: the speaker on SDL", [] {

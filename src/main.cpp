@@ -1,50 +1,19 @@
-// letterhutsels: the game on the terminal it is started from.
+// letterhutsels: the game on the terminal it is started from, or in a window of its own.
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
+#include "command_line.h"
 #include "console/console.h"
 #include "platform/speaker/speaker.h"
+#include "platform/terminal/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
+#include "platform/window/window_backend.h"
 #include "shell/start_up.h"
-
-#ifndef LH_VERSION
-#define LH_VERSION "unknown"
-#endif
 
 namespace {
 
-constexpr const char* help =
-    "Gebruik: letterhutsels\n"
-    "Een Nederlands woordspel voor 1 tot 3 spelers in een terminal van minstens 80 x 25.\n"
-    "Raad het woord uit de door elkaar gehusselde letters: speler 1 drukt op 1 of spatie,\n"
-    "speler 2 op 2 of Enter, speler 3 op 3 of Tab, en tikt dan het woord in. Escape breekt\n"
-    "het spel af. Zie ook: man 6 letterhutsels.\n"
-    "\n"
-    "  --help      deze uitleg\n"
-    "  --version   het versienummer\n";
-
-// The game takes no arguments; these two are what every program answers.
-int answerCommandLine(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(help, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("letterhutsels " LH_VERSION);
-    return 0;
-  }
-  std::fprintf(stderr, "letterhutsels: onbekend argument '%s'; zie 'letterhutsels --help'\n",
-               argv[1]);
-  return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1) return answerCommandLine(argc, argv);
-  Speaker speaker;
-  TerminalBackend backend(speaker);
+template <class PlatformBackend>
+int play(PlatformBackend& backend) {
   if (auto refusal = backend.open()) {
     std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
     return 1;
@@ -60,4 +29,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "letterhutsels: %s\n", error.what());
     return 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First, while stdout is as it was given: a closed one must fail --help, not swallow it.
+  CommandLine commandLine = readCommandLine(argc, argv);
+  if (commandLine.status >= 0) return commandLine.status;
+  if (!openStandardStreams()) {
+    std::fputs("letterhutsels: /dev/null kan niet worden geopend\n", stderr);
+    return 1;
+  }
+  Speaker speaker;
+  if (commandLine.platform == Platform::window) {
+    WindowBackend backend(speaker);
+    return play(backend);
+  }
+  TerminalBackend backend(speaker);
+  return play(backend);
 }

@@ -1,37 +1,67 @@
 #!/usr/bin/env bash
-# Installs into a temporary prefix and checks what a packager and a user find there.
+# Installs as a packager and a user do (`make install`, staged with DESTDIR and not), checks what
+# they find there, and that `make uninstall` takes away exactly what each install wrote: nothing
+# of another install, of another program, or changed since.
 set -euo pipefail
-build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-
-cmake --install "$build" --prefix "$prefix" > /dev/null
-
+build=$1 source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fail() { echo "install: $*" >&2; exit 1; }
-[[ -x $prefix/bin/letterhutsels ]] || fail "no executable in bin/"
-man=$prefix/share/man/man6/letterhutsels.6.gz
-[[ -f $man ]] || fail "no man page in section 6"
-desktop=$prefix/share/applications/letterhutsels.desktop
-[[ -f $desktop ]] || fail "no desktop entry"
-[[ -f $prefix/share/icons/hicolor/scalable/apps/letterhutsels.svg ]] || fail "no icon"
+mk() {
+  make -s -C "$source" BUILD="$build" INSTALLED="$work/installed.txt" "$@" > "$work/make.log" 2>&1 ||
+    { cat "$work/make.log" >&2; fail "make $*"; }
+}
 
-# The man page renders without a single warning, and names the keys and the exit statuses.
+mk install DESTDIR="$work/stage" PREFIX=/usr
+root=$work/stage/usr
+files=(games/letterhutsels share/man/man6/letterhutsels.6.gz
+  share/applications/letterhutsels.desktop share/icons/hicolor/scalable/apps/letterhutsels.svg
+  share/doc/letterhutsels/copyright share/doc/letterhutsels/changelog.gz)
+for f in "${files[@]}"; do [[ -f $root/$f ]] || fail "no $f under the DESTDIR"; done
+[[ -x $root/games/letterhutsels ]] || fail "the game is not executable"
+"$root/games/letterhutsels" --version | grep -q '^letterhutsels [0-9]' || fail "--version"
+
+# The man page renders without a single warning, has the sections of a game's page, credits the
+# original, and no Dutch word is hyphenated by English rules, however narrow the page.
+man=$root/share/man/man6/letterhutsels.6.gz
 warnings=$(zcat "$man" | groff -ww -mandoc -Tutf8 2>&1 > /dev/null)
 [[ -z $warnings ]] || fail "man page warnings: $warnings"
 page=$(zcat "$man" | groff -mandoc -Tutf8 2> /dev/null | sed 's/.\x08//g')
-for word in NAAM TOETSEN AFSLUITSTATUS Escape Spatie Enter Tab 130; do
+for word in NAAM OVERZICHT TOETSEN AFSLUITSTATUS "ZIE OOK" GESCHIEDENIS BUGS "ZUM Software" \
+    Escape Spatie Enter Tab 130 hangman GPL; do
   grep -q "$word" <<< "$page" || fail "man page lacks $word"
 done
+narrow=$(zcat "$man" | groff -mandoc -Tutf8 -rLL=36n 2> /dev/null | sed 's/.\x08//g')
+if grep -nE '[[:alpha:]](‐|-)$' <<< "$narrow"; then fail "man page hyphenates words"; fi
 
+desktop=$root/share/applications/letterhutsels.desktop
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
-grep -qx 'Terminal=true' "$desktop" || fail "desktop entry does not start a terminal"
-grep -qx 'Exec=letterhutsels' "$desktop" || fail "desktop entry does not start the game"
+grep -qx 'Terminal=false' "$desktop" || fail "desktop entry asks for a terminal; the game opens its own window"
+grep -qx 'Exec=letterhutsels --window' "$desktop" || fail "desktop entry does not open the game's window"
 
-"$prefix/bin/letterhutsels" --version | grep -q '^letterhutsels [0-9]' || fail "--version"
+# Two more installs, one into a plain prefix; a file of another program beside the game; a file
+# changed after its install.
+mk install PREFIX="$work/local"
+[[ -x $work/local/games/letterhutsels ]] || fail "no game in PREFIX/games"
+mk install DESTDIR="$work/other" PREFIX=/usr
+touch "$root/games/another-game"
+echo "Hidden=true" >> "$work/other/usr/share/applications/letterhutsels.desktop"
 
-# What the install laid out is listed, so that uninstall can take it away again.
-manifest=$build/install_manifest.txt
-for f in bin/letterhutsels share/man/man6/letterhutsels.6.gz share/applications/letterhutsels.desktop; do
-  grep -qx "$prefix/$f" "$manifest" || fail "manifest lacks $f"
-done
-echo "install: all in place under $prefix"
+mk uninstall DESTDIR="$work/stage" PREFIX=/usr
+for f in "${files[@]}"; do [[ ! -e $root/$f ]] || fail "uninstall left $f"; done
+[[ -f $root/games/another-game ]] || fail "uninstall removed another program's file"
+[[ -x $work/local/games/letterhutsels ]] || fail "uninstall removed the plain prefix's install"
+[[ -x $work/other/usr/games/letterhutsels ]] || fail "uninstall removed another DESTDIR's install"
+
+mk uninstall DESTDIR="$work/other" PREFIX=/usr
+[[ ! -e $work/other/usr/games/letterhutsels ]] || fail "the second uninstall left the game"
+[[ -f $work/other/usr/share/applications/letterhutsels.desktop ]] ||
+  fail "uninstall removed a file changed since its install"
+grep -q "letterhutsels.desktop has changed since the install" "$work/make.log" ||
+  fail "uninstall did not say why it left a file"
+
+mk uninstall PREFIX="$work/local"
+[[ -z $(find "$work/local" -type f) ]] || fail "uninstall left files in the plain prefix"
+mk uninstall PREFIX="$work/local"  # nothing left to do is no failure
+[[ ! -s $work/installed.txt ]] || fail "the list keeps files after every uninstall"
+echo "install: laid out and taken away again under $work"

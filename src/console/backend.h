@@ -50,6 +50,17 @@ class ToneSink {
   // silence (the console's rests).
   virtual void play(MonotonicClock::time_point start, double hz, double seconds) = 0;
 
+  // The console's clock stands still from now (the game is suspended, stopped, its output blocked,
+  // or the too-small notice shows): nothing more sounds until resume. A tone that is sounding is
+  // cut off now, with its fade. Tones played meanwhile are placed on the standing clock and wait
+  // with the others. Calling it again while held changes nothing.
+  virtual void hold() = 0;
+
+  // The clock runs again after standing still for `stood`: every tone not yet played, including
+  // the rest of one cut off by hold, sounds that much later than it was placed. Does nothing when
+  // not held.
+  virtual void resume(MonotonicClock::duration stood) = 0;
+
   // Lets the device play what the timeline holds up to now, ends what is still to come, and
   // releases the device. Returns promptly whatever the sound system does. Safe to call twice.
   virtual void close() = 0;
@@ -68,7 +79,11 @@ class Backend {
   // Appends the keys that have arrived since the last call, oldest first, in pollKey's form.
   virtual void takeKeys(std::vector<std::string>& keys) = 0;
 
-  // Seconds on a monotonic clock since the backend started.
+  // Seconds since the backend started on the console's clock: a monotonic clock that stands still
+  // whenever the game cannot be seen or cannot run (suspended, stopped from outside, its output
+  // blocked, a notice standing in its place), so that on return everything goes on from the tick
+  // it had: the reveal step, the answer timer, the tone timeline. The backend holds and resumes
+  // its ToneSink with it. Never runs backwards.
   virtual double now() = 0;
 
   // Sleeps until `seconds` (may be infinite) or until input arrives, whichever is first. May return

@@ -1,4 +1,4 @@
-// The console's two subtle rules.
+// The console's three subtle rules.
 //
 // When an empty poll may sleep. The game's waiting loops call pollKey without pause. A loop that
 // polls again having changed nothing since its last empty poll cannot see a difference until a
@@ -18,6 +18,12 @@
 // copyScreenIn, delay, sound, setTimerEvent), before the failed operation returns with no effect;
 // a failure inside the trap itself ends the program (inErrorTrap_). Both may call any console
 // operation, so an operation finishes its own state changes before it polls, waits or fails.
+//
+// Whose time the clock tells. Every tick, wait, timer and tone is counted on the backend's now(),
+// which stands still whenever the game cannot be seen or cannot run (Ctrl-Z, a stop from outside,
+// blocked output, the too-small notice): on return the reveal step, the answer timer and the tone
+// timeline go on from the tick they had. A DOS PC could not be suspended; a Linux player expects a
+// paused game. The console itself never reads another clock.
 #include "console/console.h"
 
 #include <algorithm>

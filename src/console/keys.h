@@ -2,6 +2,7 @@
 // The one key vocabulary: keys as pollKey gives them, named once for every backend and the game.
 // An ordinary key is one character; an extended key is character 0 and the PC's scan code.
 #include <string>
+#include <string_view>
 
 // Scan codes of the PC's keyboard for the keys that have no character of their own.
 namespace scan {
@@ -17,10 +18,47 @@ inline constexpr unsigned char down = 80;
 inline constexpr unsigned char pageDown = 81;
 inline constexpr unsigned char insert = 82;
 inline constexpr unsigned char del = 83;
+inline constexpr unsigned char shiftF1 = 84;  // Shift, Ctrl and Alt with F1 to F10: ten codes each
+inline constexpr unsigned char ctrlF1 = 94;
+inline constexpr unsigned char altF1 = 104;
 inline constexpr unsigned char ctrlLeft = 115;
 inline constexpr unsigned char ctrlRight = 116;
+inline constexpr unsigned char ctrlEnd = 117;
+inline constexpr unsigned char ctrlPageDown = 118;
+inline constexpr unsigned char ctrlHome = 119;
+inline constexpr unsigned char alt1 = 120;  // Alt with 1 to 9 and 0 are 120 to 129
+inline constexpr unsigned char altMinus = 130;
+inline constexpr unsigned char altEquals = 131;
+inline constexpr unsigned char ctrlPageUp = 132;
 inline constexpr unsigned char f11 = 133;
 inline constexpr unsigned char f12 = 134;
+inline constexpr unsigned char shiftF11 = 135;  // and F12 one higher, likewise with Ctrl and Alt
+inline constexpr unsigned char ctrlF11 = 137;
+inline constexpr unsigned char altF11 = 139;
+inline constexpr unsigned char ctrlUp = 141;
+inline constexpr unsigned char ctrlDown = 145;
+inline constexpr unsigned char ctrlInsert = 146;
+inline constexpr unsigned char ctrlDelete = 147;
+inline constexpr unsigned char altHome = 151;
+inline constexpr unsigned char altUp = 152;
+inline constexpr unsigned char altPageUp = 153;
+inline constexpr unsigned char altLeft = 155;
+inline constexpr unsigned char altRight = 157;
+inline constexpr unsigned char altEnd = 159;
+inline constexpr unsigned char altDown = 160;
+inline constexpr unsigned char altPageDown = 161;
+inline constexpr unsigned char altInsert = 162;
+inline constexpr unsigned char altDelete = 163;
+
+// Alt with a letter gives the scan code of the letter's key: the keyboard's rows from Q, A and Z.
+constexpr unsigned char altLetter(char letter) {
+  constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr unsigned char rowStart[] = {16, 30, 44};
+  for (int row = 0; row < 3; ++row)
+    if (auto at = rows[row].find(letter); at != std::string_view::npos)
+      return static_cast<unsigned char>(rowStart[row] + at);
+  return 0;
+}
 }  // namespace scan
 
 inline std::string extendedKey(unsigned char scanCode) {

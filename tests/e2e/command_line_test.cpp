@@ -1,4 +1,7 @@
-// The command line: empty for the game; --help and --version answer, anything else is refused.
+// The command line: empty for the game; --help and --version answer, the first of them that comes
+// first; an argument the program does not know before them is refused; an answer that cannot be
+// written is a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,13 +26,17 @@ std::string readAll(int fd) {
   return text;
 }
 
+enum class Stdout { pipe, full, closed };
+
 // Runs the program with `args`, stdin from /dev/null, and collects what it prints.
-Outcome runWith(const std::vector<std::string>& args) {
+Outcome runWith(const std::vector<std::string>& args, Stdout target = Stdout::pipe) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {-1, "", "pipe failed"};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    if (target == Stdout::full) dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+    if (target == Stdout::closed) close(STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     close(out[0]), close(err[0]), close(out[1]), close(err[1]);
     std::vector<char*> argv{const_cast<char*>(LH_BINARY)};
@@ -61,14 +68,42 @@ TEST(CommandLine, HelpAndVersionAnswerAndEndWithZero) {
   EXPECT_EQ(version.out.back(), '\n');
 }
 
-TEST(CommandLine, AnyOtherArgumentIsAOneLineUsageErrorWithStatusTwo) {
+TEST(CommandLine, TheFirstOfHelpAndVersionAnswersWhateverFollows) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string firstLine;
+  } cases[] = {
+      {{"--help", "--version"},
+       "Gebruik: letterhutsels [--window | --terminal | --help | --version]"},
+      {{"--version", "--help"}, "letterhutsels 1"},
+      {{"--help", "extra"}, "Gebruik: letterhutsels [--window | --terminal | --help | --version]"},
+  };
+  for (const auto& [args, firstLine] : cases) {
+    Outcome run = runWith(args);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out.substr(0, firstLine.size()), firstLine) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CommandLine, AnUnknownArgumentIsAUsageErrorNamingItAndTheOptions) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-h"}, {"spelen"}, {"--help", "extra"}, {""}, {"--versio"}}) {
+       {std::vector<std::string>{"-h"}, {"spelen"}, {"extra", "--help"}, {""}, {"--versio"}}) {
     Outcome run = runWith(args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "");
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // exactly one line
-    EXPECT_EQ(run.err.rfind("letterhutsels: ", 0), 0u);
+    EXPECT_EQ(run.err,
+              "letterhutsels: onbekend argument '" + args[0] +
+                  "'\nGebruik: letterhutsels [--window | --terminal | --help | --version]\n");
   }
+}
+
+// As coreutils do: an answer nobody can read is no success.
+TEST(CommandLine, HelpOrVersionIntoAFullOrClosedStdoutFailsWithAMessage) {
+  for (Stdout target : {Stdout::full, Stdout::closed})
+    for (std::string option : {"--help", "--version"}) {
+      Outcome run = runWith({option}, target);
+      EXPECT_EQ(run.status, 1) << option;
+      EXPECT_EQ(run.err.rfind("letterhutsels: schrijffout: ", 0), 0u) << run.err;
+    }
 }

@@ -16,55 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "game_places.h"
 #include "pty_terminal.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view menuPrompt = "Kies een mogelijkheid";
-constexpr std::string_view countPrompt = "Kies het aantal spelers";
-constexpr std::string_view dialogQuestion = "║  Spel afbreken? (J/N)  ║";
 constexpr auto verdictTimeout = 10s;  // the reveal letter by letter, then the four letters
-
-// The menu is whole once the frame's bottom row, the last to change, stands.
-bool waitForMenu(PtyTerminal& terminal) {
-  return terminal.waitForTextAt(20, 30, menuPrompt) &&
-         terminal.waitForTextAt(24, 53, "░░░░░░░░░░░░░░░░░░░░░░░░░░░");
-}
-
-bool startGame(PtyTerminal& terminal, int players) {
-  if (!waitForMenu(terminal)) return false;
-  terminal.send("1");
-  if (!terminal.waitForTextAt(20, 30, countPrompt)) return false;
-  terminal.send(std::to_string(players));
-  return terminal.waitForTextAt(23, 68, "30");
-}
-
-// A two-player game in round 1 with player 1's answer field open.
-bool openField(PtyTerminal& terminal) {
-  if (!startGame(terminal, 2)) return false;
-  terminal.send("1");
-  return terminal.waitFor([&] { return terminal.cursorVisible(); });
-}
-
-bool dialogShown(const PtyTerminal& terminal) {
-  return terminal.text(13, 27, 26) == dialogQuestion;
-}
-
-// True once the dialog's bottom row, the last one drawn, stands.
-bool openDialog(PtyTerminal& terminal) {
-  terminal.send("\x1b");
-  return terminal.waitFor([&] { return dialogShown(terminal); }) &&
-         terminal.waitForTextAt(15, 27, "╚════════════════════════╝");
-}
-
-testing::AssertionResult restored(const PtyTerminal& terminal) {
-  if (!terminal.modesRestored()) return testing::AssertionFailure() << "terminal modes changed";
-  if (!terminal.cursorVisible()) return testing::AssertionFailure() << "cursor left hidden";
-  if (terminal.alternateScreen()) return testing::AssertionFailure() << "alternate screen left on";
-  return testing::AssertionSuccess();
-}
 
 // Every cell as it looks: its glyph, colours and attributes, without what a blank cannot show
 // (its foreground, bold, blinking).

@@ -22,7 +22,8 @@ TEST(Sound, AnInvalidKeyAtTheMenuPlaysTheErrorBeep) {
   AudioCapture capture;
   PtyTerminal terminal({.environment = capture.environment()});
   ASSERT_TRUE(terminal.waitForTextAt(20, 30, prompt)) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor([&] { return capture.bytes() > 0; })) << "the device did not start";
+  ASSERT_TRUE(terminal.waitFor([&] { return capture.deviceOpen(terminal.pid()); }))
+      << "the device did not start";
   terminal.send("x");
   terminal.settle(300ms);
   terminal.send("9");

@@ -235,6 +235,8 @@ TEST_P(Refused, SaysWhyOnStderrDrawsNothingAndEndsWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Terminals, Refused,
                          testing::Values(Refusal{"StdinNotATerminal", {.stdinIsTerminal = false}},
                                          Refusal{"StdoutNotATerminal", {.stdoutIsTerminal = false}},
+                                         Refusal{"StdinClosed", {.closedDescriptors = {0}}},
+                                         Refusal{"StdoutClosed", {.closedDescriptors = {1}}},
                                          Refusal{"TermUnset", {.term = std::nullopt}},
                                          Refusal{"TermEmpty", {.term = ""}},
                                          Refusal{"TermUnknown", {.term = "no-such-terminal"}},

@@ -61,6 +61,26 @@ void writeAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+// In the forked child: forks the program's process, which returns to be started, and stays as its
+// shell, which tells its pid through `pidOut`, waits for it and ends with its status.
+void startAsAJob(int terminal, int pidOut) {
+  pid_t program = fork();
+  if (program == 0) {
+    ::signal(SIGTTOU, SIG_IGN);  // a background group may not take the terminal otherwise
+    setpgid(0, 0);
+    tcsetpgrp(terminal, getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    return;
+  }
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTOU}) ::signal(signal, SIG_IGN);
+  setpgid(program, program);
+  [[maybe_unused]] ssize_t told = write(pidOut, &program, sizeof program);
+  int raw = 0;
+  while (waitpid(program, &raw, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
+}
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
@@ -75,7 +95,16 @@ const VTermScreenCallbacks PtyTerminal::screenCallbacks = [] {
   return callbacks;
 }();
 
-PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
+const VTermParserCallbacks PtyTerminal::unrecognised = [] {
+  VTermParserCallbacks callbacks{};
+  callbacks.csi = PtyTerminal::onUnrecognisedCsi;
+  return callbacks;
+}();
+
+PtyTerminal::PtyTerminal(const Launch& launch)
+    : rows_(launch.rows),
+      columns_(launch.columns),
+      honoursResizeRequests_(launch.honoursResizeRequests) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -94,6 +123,7 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
   vtermScreen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(vtermScreen_, 1);
   vterm_screen_set_callbacks(vtermScreen_, &screenCallbacks, this);
+  vterm_screen_set_unrecognised_fallbacks(vtermScreen_, &unrecognised, this);
   vterm_screen_reset(vtermScreen_, 1);
   vterm_output_set_callback(vterm_, onOutput, this);
 
@@ -106,7 +136,10 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
   char* argv[] = {binary.data(), nullptr};
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
 
-  pid_ = fork();
+  int pidPipe[2];
+  if (pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
+  waited_ = pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     setsid();
@@ -114,10 +147,21 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
     dup2(launch.stdinIsTerminal ? slave_ : null, STDIN_FILENO);
     dup2(launch.stdoutIsTerminal ? slave_ : null, STDOUT_FILENO);
     dup2(errorPipe[1], STDERR_FILENO);
+    if (launch.jobControl) startAsAJob(slave_, pidPipe[1]);
+    close_range(3, ~0U, 0);  // what the test runner left open would count against the limits
+    for (int fd : launch.closedDescriptors) close(fd);
     for (int signal : launch.ignoredSignals) ::signal(signal, SIG_IGN);
+    for (auto [resource, value] : launch.limits) {
+      rlimit limit{value, value};
+      setrlimit(resource, &limit);
+    }
     execve(argv[0], argv, envp.data());
     _exit(127);
   }
+  close(pidPipe[1]);
+  if (launch.jobControl && read(pidPipe[0], &pid_, sizeof pid_) != sizeof pid_)
+    throw std::runtime_error("the job did not start");
+  close(pidPipe[0]);
   close(errorPipe[1]);
   close(null);
 }
@@ -125,7 +169,7 @@ PtyTerminal::PtyTerminal(const Launch& launch) : rows_(launch.rows), columns_(la
 PtyTerminal::~PtyTerminal() {
   if (!status_) {
     kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    waitpid(waited_, nullptr, 0);
   }
   for (int fd : {master_, slave_, errorPipe_})
     if (fd >= 0) close(fd);
@@ -136,6 +180,16 @@ int PtyTerminal::onTermProp(VTermProp prop, VTermValue* value, void* self) {
   auto* terminal = static_cast<PtyTerminal*>(self);
   if (prop == VTERM_PROP_CURSORVISIBLE) terminal->cursorVisible_ = value->boolean;
   if (prop == VTERM_PROP_ALTSCREEN) terminal->alternateScreen_ = value->boolean;
+  return 1;
+}
+
+int PtyTerminal::onUnrecognisedCsi(const char* leader, const long args[], int argcount, const char*,
+                                   char command, void* self) {
+  auto* terminal = static_cast<PtyTerminal*>(self);
+  if (leader || command != 't' || argcount != 3 || CSI_ARG(args[0]) != 8) return 0;
+  if (terminal->honoursResizeRequests_)
+    terminal->requestedSize_ = {static_cast<int>(CSI_ARG(args[1])),
+                                static_cast<int>(CSI_ARG(args[2]))};
   return 1;
 }
 
@@ -154,6 +208,8 @@ bool PtyTerminal::pump(std::chrono::milliseconds timeout) {
     if (n > 0) {
       output_.append(buffer, static_cast<std::size_t>(n));
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+      if (requestedSize_) resize(requestedSize_->first, requestedSize_->second);
+      requestedSize_.reset();
       any = true;
     }
   }
@@ -285,6 +341,10 @@ void PtyTerminal::signal(int signal) {
   kill(pid_, signal);
 }
 
+void PtyTerminal::holdOutput(bool held) {
+  tcflow(slave_, held ? TCOOFF : TCOON);
+}
+
 void PtyTerminal::hangUp() {
   close(master_);
   master_ = -1;
@@ -293,7 +353,7 @@ void PtyTerminal::hangUp() {
 std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
   auto ended = [&] {
     int raw = 0;
-    if (!status_ && waitpid(pid_, &raw, WNOHANG) == pid_)
+    if (!status_ && waitpid(waited_, &raw, WNOHANG) == waited_)
       status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return status_.has_value();
   };

@@ -2,6 +2,7 @@
 // The real letterhutsels on a pseudo-terminal with libvterm as the terminal: what a player sees,
 // cell by cell with its colours, and what a player's terminal sends (keys, resizes, signals,
 // hanging up). Used by the end-to-end tests and the benchmarks.
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;  // timeouts read best as 300ms, 3s
@@ -47,8 +49,15 @@ struct Launch {
   std::string locale = "C.UTF-8";                      // LANG
   bool stdinIsTerminal = true;                         // false: stdin from /dev/null
   bool stdoutIsTerminal = true;                        // false: stdout to /dev/null
+  std::vector<int> closedDescriptors{};                // of 0-2, closed when the program starts
   std::vector<int> ignoredSignals{};                   // ignored when the program starts
-  std::vector<std::string> environment{};              // more NAME=value, overriding the above
+  std::vector<std::pair<int, rlim_t>> limits{};        // setrlimit(resource, value) at the start
+  // Started as a shell starts a job: in a process group of its own in the terminal's foreground,
+  // under a parent that waits for it, so that SIGTSTP stops it (it would not in an orphaned group).
+  bool jobControl = false;
+  // The terminal grows or shrinks as the xterm window operation CSI 8 ; rows ; columns t asks.
+  bool honoursResizeRequests = false;
+  std::vector<std::string> environment{};  // more NAME=value, overriding the above
 };
 
 // One cell of the terminal's screen.
@@ -104,6 +113,9 @@ class PtyTerminal {
   void resize(int rows, int columns);
   // Sends a signal to the program.
   void signal(int signal);
+  // Stops or restarts the terminal's output, as Ctrl-S and Ctrl-Q do with flow control on: the
+  // program's writes block meanwhile.
+  void holdOutput(bool held);
   // Closes the terminal's side, as when its window is closed.
   void hangUp();
 
@@ -129,11 +141,17 @@ class PtyTerminal {
   static std::size_t cellCount(std::string_view text);
   static int onTermProp(VTermProp prop, VTermValue* value, void* self);
   static void onOutput(const char* bytes, size_t length, void* self);
+  static int onUnrecognisedCsi(const char* leader, const long args[], int argcount,
+                               const char* intermed, char command, void* self);
   static const VTermScreenCallbacks screenCallbacks;
+  static const VTermParserCallbacks unrecognised;
 
   int rows_, columns_;
+  bool honoursResizeRequests_;
+  std::optional<std::pair<int, int>> requestedSize_;  // applied once libvterm has read it
   int master_ = -1, slave_ = -1, errorPipe_ = -1;
   pid_t pid_ = -1;
+  pid_t waited_ = -1;  // the program, or under job control the parent that waits for it
   std::optional<int> status_;
   termios modesBefore_{};
   VTerm* vterm_ = nullptr;

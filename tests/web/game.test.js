@@ -53,6 +53,31 @@ test('1 and 2 start a two-player game whose arrangements change every 40 ticks',
   }
 });
 
+// When the points at stake next change on the canvas, timed in the page, and how they read then.
+const nextChange = (page) => page.evaluate(() => new Promise((resolve) => {
+  const context = document.getElementById('screen').getContext('2d');
+  const first = context.getImageData(67 * 9, 22 * 16, 18, 16).data.join();
+  (function look() {
+    if (context.getImageData(67 * 9, 22 * 16, 18, 16).data.join() !== first) resolve(performance.now());
+    else requestAnimationFrame(look);
+  })();
+}));
+
+test('while the page is hidden the clock stands still, and the round goes on where it was', async () => {
+  const {page, browser} = game;
+  await nextChange(page);
+  const stake = points(await h.readPixels(page));
+  const other = await browser.newPage();
+  await new Promise((resolve) => setTimeout(resolve, 3000));  // longer than a step
+  await page.bringToFront();
+  const shownAt = await page.evaluate(() => performance.now());
+  assert.strictEqual(points(await h.readPixels(page)), stake);
+  const changedAt = await nextChange(page);
+  assert.ok(changedAt - shownAt < 40 / ticksPerSecond * 1000, 'the step kept its own length');
+  assert.strictEqual(points(await h.readPixels(page)), stake - 1);
+  await other.close();
+});
+
 test('Space buzzes for player 1 and a wrong word gives the points to player 2', async () => {
   const {page} = game;
   const before = await h.readPixels(page);

@@ -1,14 +1,23 @@
+// The speaker keeps the sound system at arm's length: every SDL call runs on a keeper thread of
+// its own, so that a sound server that hangs or dies can hold up neither the game nor its exit;
+// the main thread only places notes on a shared timeline and waits a bounded time for the keeper
+// when it closes. The audio thread renders the timeline and sleeps inside its callback while
+// nothing is to sound, so that silence costs no work and no wakeups.
 #include "platform/speaker/speaker.h"
 
 #include <SDL.h>
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,9 +31,24 @@ constexpr int bufferSamples = 512;
 // The device plays the timeline this far behind it: each callback renders a buffer that ends a
 // little before now, so that a tone played now is still ahead of every sample rendered.
 constexpr std::int64_t latencySamples = bufferSamples + bufferSamples / 4;
+// Silent buffers rendered after the last tone before the callback sleeps: the device has taken
+// the tone's last samples by then, whatever it keeps queued.
+constexpr int tailBuffers = 2;
+// More than the disk driver's pacing drifts over the longest run of tones (about 5 % of three
+// seconds), far less than a stall of the sound server.
+constexpr std::int64_t longestLag = sampleRate / 2;
 constexpr std::int64_t shortestRemnant = sampleRate / 500;  // 2 ms: its fades, nothing more
 constexpr auto drainLimit = std::chrono::milliseconds(100);
+// How long close waits for the keeper to let the sound system go; past it the keeper is left to
+// the process's end.
+constexpr auto releaseLimit = std::chrono::milliseconds(150);
+constexpr auto firstRetry = std::chrono::milliseconds(250);
+constexpr auto longestRetry = std::chrono::seconds(8);
+// The keeper's and SDL's audio thread's stacks: their work is shallow, and 8 MB of address
+// space each would not fit under a tight memory limit.
+constexpr std::size_t threadStack = 256 * 1024;
 constexpr std::int64_t never = std::numeric_limits<std::int64_t>::min() / 2;
+constexpr std::int64_t forever = std::numeric_limits<std::int64_t>::max() / 2;
 
 bool overlaps(const Note& note, std::int64_t from, std::int64_t to) {
   return note.start < to && note.end > from;
@@ -34,58 +58,184 @@ void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
-// The timeline on a grid of samples counted from `epoch`. The main thread hands notes over
-// through `inbox`; the audio thread keeps its own `notes` and renders them at `cursor`.
+#if defined(__SANITIZE_ADDRESS__)
+// libpulse leaks a small block when its connection to a server that went away is closed: not
+// ours to mend, and no reason for a sanitized build to fail.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libpulse.so\n";
+}
+#endif
+
+// The timeline on a grid of samples counted from `epoch`, shared by the main thread, which places
+// notes on it, the audio thread, which renders them at its `cursor`, and the keeper, which opens
+// and closes the device.
 struct Speaker::Device {
+  using Duration = Clock::duration;
+
   Clock::time_point epoch = Clock::now();
 
   // Main thread.
-  std::thread opener;
-  SDL_AudioDeviceID id = 0;  // set by the opener, read once it has been joined
   std::int64_t lastEnd = never;
 
-  // Shared, under `mutex`.
+  // Shared, under `mutex`. Each thread that sleeps on it has its own condition to be woken by.
   std::mutex mutex;
-  std::vector<Note> inbox;
-  std::int64_t stopAt = std::numeric_limits<std::int64_t>::max();
+  std::condition_variable wake;      // the audio thread: the timeline changed
+  std::condition_variable call;      // the keeper: the device is lost, or close() asks it to go
+  std::condition_variable released;  // close(): the keeper has let the sound system go
+  std::vector<Note> timeline;        // in order; a note leaves once it has been rendered whole
+  std::size_t seen = 0;              // the notes at the front that the device has looked at
+  std::int64_t heldAt = forever;     // where the clock stands still, while it does
+  std::int64_t stopAt = forever;     // where close ends the timeline
+  std::int64_t windowEnd = never;    // where the buffer last rendered ends
+  bool running = false;              // a device renders the timeline and drops what it played
+  bool lost = false;                 // the device stopped working
+  bool releasing = false;            // the keeper closes the device: the callback must not sleep
+  bool closing = false;              // close() asks the keeper to let the sound system go
+  bool done = false;                 // the keeper has let it go
 
-  // Audio thread.
-  std::vector<Note> notes;
+  // Audio thread (one device's at a time, set up by the keeper before the device runs).
+  std::atomic<SDL_AudioDeviceID> id = 0;
+  std::vector<Note> window;  // what the next buffer renders
   std::int64_t cursor = never;
+  int quietBuffers = tailBuffers;
   std::atomic<std::int64_t> rendered = never;  // the cursor, for close() to watch
 
   Device() {
-    inbox.reserve(64);
-    notes.reserve(128);
+    timeline.reserve(128);
+    window.reserve(128);
   }
 
   std::int64_t sampleOf(Clock::time_point t) const {
     return sampleAt(std::chrono::duration<double>(t - epoch).count(), sampleRate);
   }
+  Clock::time_point timeOf(std::int64_t sample) const {
+    return epoch + std::chrono::duration_cast<Duration>(
+                       std::chrono::duration<double>(static_cast<double>(sample) / sampleRate));
+  }
+  // What of a note may sound now: nothing past where the clock stands or the timeline stops.
+  Note audible(Note note) const {
+    note.end = std::min({note.end, heldAt, stopAt});
+    return note;
+  }
 
-  void openDevice();
+  // Keeper.
+  void keep();
+  void serve();
   SDL_AudioDeviceID startDevice();
+  void closeDevice(SDL_AudioDeviceID device);
+  void retryLater(std::unique_lock<std::mutex>& lock, Duration& retry);
+
+  // Audio thread, under `mutex`.
   void fill(float* out, std::int64_t count);
-  void takeInbox();
+  bool deviceLost();
+  void awaitSound(std::unique_lock<std::mutex>& lock, std::int64_t count);
+  void followClock(std::int64_t due, std::int64_t count);
+  void startLateNotes();
+  std::int64_t nextSound() const;
+  void dropUntil(std::int64_t sample);
+
+  // Main thread.
+  void postpone(std::int64_t by);
   void drain();
 };
 
-// Runs on a thread of its own, so that a slow sound system never holds up the first screen.
-void Speaker::Device::openDevice() {
-  // Signals belong to the main thread: SDL's audio thread and any the sound server's library
-  // starts are created from here and inherit this mask.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+namespace {
 
+// SDL and libpulse do not survive running out of memory (SDL recurses on a failed allocation,
+// libpulse ends the process): start them only with room for what they map, which under a limit
+// on address space may not be there. A PulseAudio context alone maps a 64 MB memory pool, and SDL
+// opens two.
+bool roomForSoundSystem() {
+  constexpr std::size_t room = std::size_t{256} << 20;
+  void* probe = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  munmap(probe, room);
+  return true;
+}
+
+// Runs `device->keep()` on a detached thread with a small stack and every signal blocked, which
+// SDL's threads and the sound server's library's inherit: signals belong to the main thread.
+// False when the thread cannot start (no memory for its stack): the game is then silent.
+bool startKeeper(const std::shared_ptr<Speaker::Device>& device) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, threadStack);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  auto* owner = new std::shared_ptr<Speaker::Device>(device);
+  pthread_t thread;
+  int error = pthread_create(
+      &thread, &attributes,
+      [](void* owned) -> void* {
+        std::unique_ptr<std::shared_ptr<Speaker::Device>> device(
+            static_cast<std::shared_ptr<Speaker::Device>*>(owned));
+        (*device)->keep();
+        return nullptr;
+      },
+      owner);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    delete owner;
+    return false;
+  }
+  pthread_setname_np(thread, "speaker");
+  return true;
+}
+
+}  // namespace
+
+// The keeper: serves the sound system while there is room for it, and tells close() when it has
+// let it go.
+void Speaker::Device::keep() {
+  if (roomForSoundSystem()) serve();
+  std::lock_guard lock(mutex);
+  done = true;
+  released.notify_all();
+}
+
+// Opens the device, reopens it with a growing pause between tries once it is lost (the sound
+// server went away), and closes it when close() asks.
+void Speaker::Device::serve() {
   SDL_LogSetOutputFunction(ignoreLog, nullptr);
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "LETTERHUTSELS");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    id = startDevice();
-    if (id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_SetHint(SDL_HINT_THREAD_STACK_SIZE, std::to_string(threadStack).c_str());
+  bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_AudioDeviceID device = initialised ? startDevice() : 0;
+  // Without a device to begin with there is none to lose: the game stays silent.
+  bool hadDevice = device != 0;
+  Duration retry{};  // the first try at once: the server may be back already
+  std::unique_lock lock(mutex);
+  while (!closing && hadDevice) {
+    if (device != 0 && !lost) {
+      call.wait(lock, [&] { return closing || lost; });
+      continue;
+    }
+    if (device != 0) {
+      lock.unlock();
+      closeDevice(device);
+      device = 0;
+      lock.lock();
+    }
+    retryLater(lock, retry);
+    if (closing) break;
+    lock.unlock();
+    device = startDevice();
+    lock.lock();
+    if (device != 0) retry = {};
   }
+  lock.unlock();
+  if (device != 0) closeDevice(device);
+  if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_TLSCleanup();  // SDL keeps this thread's last error until told to let it go
+}
+
+void Speaker::Device::retryLater(std::unique_lock<std::mutex>& lock, Duration& retry) {
+  call.wait_for(lock, retry, [&] { return closing; });
+  retry = std::clamp<Duration>(2 * retry, firstRetry, longestRetry);
 }
 
 SDL_AudioDeviceID Speaker::Device::startDevice() {
@@ -100,42 +250,141 @@ SDL_AudioDeviceID Speaker::Device::startDevice() {
                                        bytes / static_cast<int>(sizeof(float)));
   };
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (device != 0) SDL_PauseAudioDevice(device, 0);
+  if (device == 0) return 0;
+  {
+    // The new device looks at the whole timeline afresh: what it missed starts at once.
+    std::lock_guard lock(mutex);
+    id = device;
+    cursor = never;
+    quietBuffers = tailBuffers;
+    seen = 0;
+    lost = false;
+  }
+  SDL_PauseAudioDevice(device, 0);
   return device;
 }
 
-void Speaker::Device::takeInbox() {
+// SDL waits for its audio thread, which must not be asleep in the callback meanwhile.
+void Speaker::Device::closeDevice(SDL_AudioDeviceID device) {
+  {
+    std::lock_guard lock(mutex);
+    releasing = true;
+  }
+  wake.notify_all();
+  SDL_CloseAudioDevice(device);
   std::lock_guard lock(mutex);
-  notes.insert(notes.end(), inbox.begin(), inbox.end());
-  inbox.clear();
-  for (Note& note : notes) note.end = std::min(note.end, stopAt);
+  releasing = running = false;
+  id = 0;
 }
 
 // The audio thread: renders the next `count` samples of the timeline.
 void Speaker::Device::fill(float* out, std::int64_t count) {
-  std::int64_t due = sampleOf(Clock::now()) - latencySamples;
-  std::size_t arrived = notes.size();
-  takeInbox();
-  // The device's clock drifts from the steady clock; while nothing sounds, follow the steady
-  // clock again, so that the latency stays the same and tones keep their places on it.
+  std::span<float> buffer(out, static_cast<std::size_t>(count));
+  std::unique_lock lock(mutex);
+  if (deviceLost()) {
+    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    return;
+  }
+  running = true;
+  awaitSound(lock, count);
+  window.clear();
+  for (const Note& note : timeline)
+    if (Note part = audible(note); overlaps(part, cursor, cursor + count)) window.push_back(part);
+  quietBuffers = window.empty() ? quietBuffers + 1 : 0;
+  windowEnd = cursor + count;
+  dropUntil(std::min(windowEnd, heldAt));
+  lock.unlock();
+  renderNotes(window, cursor, buffer, sampleRate);
+  cursor += count;
+  rendered = cursor;
+}
+
+// SDL goes on calling back a device it has found broken, to no device: tell the keeper.
+bool Speaker::Device::deviceLost() {
+  if (!lost && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) {
+    lost = true;
+    running = false;
+    call.notify_all();
+  }
+  return lost;
+}
+
+// Sleeps while nothing is to sound within two buffers, once the last tone has gone out; returns
+// with the cursor on the clock.
+void Speaker::Device::awaitSound(std::unique_lock<std::mutex>& lock, std::int64_t count) {
+  for (;;) {
+    std::int64_t due = sampleOf(Clock::now()) - latencySamples;
+    followClock(due, count);
+    startLateNotes();
+    // A cursor that lags the clock has rendering to catch up on, not a time to sleep until.
+    std::int64_t next = nextSound();
+    if (quietBuffers < tailBuffers || releasing || next <= std::max(cursor, due) + 2 * count)
+      return;
+    if (next == forever)
+      wake.wait(lock);
+    else
+      wake.wait_until(lock, timeOf(next - 2 * count + latencySamples));
+  }
+}
+
+// The device's clock drifts from the steady clock; while nothing sounds, follow the steady clock
+// again, so that the latency stays the same and tones keep their places on it. A device that
+// stalled (a sound server that took nothing for a while) skips what it missed.
+void Speaker::Device::followClock(std::int64_t due, std::int64_t count) {
   std::int64_t from = std::min(cursor, due), to = std::max(cursor, due) + count;
-  if (cursor == never || std::none_of(notes.begin(), notes.end(),
-                                      [&](const Note& n) { return overlaps(n, from, to); }))
-    cursor = due;
-  // A tone whose start has passed (it came before the device ran) starts at once and keeps its
-  // end, so that the tones after it stay where the timeline puts them; a remnant too short to be
-  // heard as the tone is dropped.
-  for (auto note = notes.begin() + static_cast<std::ptrdiff_t>(arrived); note != notes.end();
+  bool sounding = std::any_of(timeline.begin(), timeline.end(),
+                              [&](const Note& n) { return overlaps(audible(n), from, to); });
+  if (cursor == never || due - cursor > longestLag || !sounding) cursor = due;
+}
+
+// A tone whose start has passed (it came before the device ran) starts at once and keeps its end,
+// so that the tones after it stay where the timeline puts them; a remnant too short to be heard
+// as the tone is dropped. While the clock stands still nothing has passed.
+void Speaker::Device::startLateNotes() {
+  if (heldAt != forever) return;
+  for (auto note = timeline.begin() + static_cast<std::ptrdiff_t>(seen); note != timeline.end();
        ++note) {
     if (note->start >= cursor) continue;
     note->start = cursor;
     if (note->end - note->start < shortestRemnant) note->end = note->start;
   }
+  seen = timeline.size();
+}
 
-  renderNotes(notes, cursor, {out, static_cast<std::size_t>(count)}, sampleRate);
-  cursor += count;
-  std::erase_if(notes, [&](const Note& n) { return n.end <= cursor; });
-  rendered = cursor;
+// The first sample still to sound, or `forever`.
+std::int64_t Speaker::Device::nextSound() const {
+  for (const Note& note : timeline)
+    if (Note part = audible(note); part.end > std::max(part.start, cursor))
+      return std::max(part.start, cursor);
+  return forever;
+}
+
+// Notes that end by `sample` have sounded, or can no longer sound.
+void Speaker::Device::dropUntil(std::int64_t sample) {
+  auto played =
+      std::find_if(timeline.begin(), timeline.end(), [&](const Note& n) { return n.end > sample; });
+  auto count = static_cast<std::size_t>(played - timeline.begin());
+  timeline.erase(timeline.begin(), played);
+  seen -= std::min(seen, count);
+}
+
+// Moves what lies past `heldAt` `by` samples later; a note that straddles it is cut in two, and a
+// rest too short to be heard as the tone is dropped.
+void Speaker::Device::postpone(std::int64_t by) {
+  std::vector<Note> moved;
+  moved.reserve(timeline.size() + 1);
+  std::size_t movedSeen = 0;
+  for (std::size_t i = 0; i < timeline.size(); ++i) {
+    const Note& note = timeline[i];
+    std::size_t before = moved.size();
+    if (note.start < heldAt) moved.push_back({note.start, std::min(note.end, heldAt), note.hz});
+    Note rest{std::max(note.start, heldAt) + by, note.end + by, note.hz};
+    if (note.end > heldAt && (note.start >= heldAt || rest.end - rest.start >= shortestRemnant))
+      moved.push_back(rest);
+    if (i < seen) movedSeen += moved.size() - before;
+  }
+  timeline = std::move(moved);
+  seen = movedSeen;
 }
 
 // Lets the device play what the timeline holds up to now, and a little silence after it, so that
@@ -145,26 +394,32 @@ void Speaker::Device::drain() {
   {
     std::lock_guard lock(mutex);
     stopAt = now;
+    if (!running) return;
   }
-  if (rendered == never) return;
+  wake.notify_all();
   std::int64_t target = std::min(lastEnd, now) + bufferSamples;
   auto deadline = Clock::now() + drainLimit;
   while (rendered < target && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-Speaker::Speaker() : device_(std::make_unique<Device>()) {}
+Speaker::Speaker() = default;
 
 Speaker::~Speaker() {
   close();
 }
 
 void Speaker::open() {
-  if (device_->opener.joinable() || device_->id != 0) return;
-  device_->opener = std::thread([device = device_.get()] { device->openDevice(); });
+  if (device_) return;
+  device_ = std::make_shared<Device>();
+  if (!startKeeper(device_)) {
+    std::lock_guard lock(device_->mutex);
+    device_->done = true;
+  }
 }
 
 void Speaker::play(Clock::time_point start, double hz, double seconds) {
+  if (!device_) return;
   Device& device = *device_;
   double from = std::chrono::duration<double>(start - device.epoch).count();
   Note note{sampleAt(from, sampleRate), sampleAt(from + seconds, sampleRate), hz};
@@ -172,18 +427,46 @@ void Speaker::play(Clock::time_point start, double hz, double seconds) {
   // rounding of the clock's nanoseconds.
   if (std::llabs(note.start - device.lastEnd) <= 1) note.start = device.lastEnd;
   device.lastEnd = note.end;
+  {
+    std::lock_guard lock(device.mutex);
+    // Without a device nothing renders the notes: they go once their time has passed.
+    if (!device.running) device.dropUntil(std::min(device.sampleOf(Clock::now()), device.heldAt));
+    device.timeline.push_back(note);
+  }
+  device.wake.notify_all();
+}
+
+void Speaker::hold() {
+  if (!device_) return;
+  Device& device = *device_;
   std::lock_guard lock(device.mutex);
-  // Without a running device nothing takes the notes: keep only those that may still sound.
-  std::erase_if(device.inbox, [&](const Note& n) { return n.end < note.start - sampleRate; });
-  device.inbox.push_back(note);
+  // A device that runs ahead of the clock has already rendered a little past now.
+  if (device.heldAt == forever)
+    device.heldAt = std::max(device.sampleOf(Clock::now()), device.windowEnd);
+}
+
+void Speaker::resume(Clock::duration stood) {
+  if (!device_) return;
+  Device& device = *device_;
+  {
+    std::lock_guard lock(device.mutex);
+    if (device.heldAt == forever) return;
+    std::int64_t by = sampleAt(std::chrono::duration<double>(stood).count(), sampleRate);
+    device.postpone(by);
+    if (device.lastEnd > device.heldAt) device.lastEnd += by;
+    device.heldAt = forever;
+  }
+  device.wake.notify_all();
 }
 
 void Speaker::close() {
+  if (!device_) return;
   Device& device = *device_;
-  if (device.opener.joinable()) device.opener.join();
-  if (device.id == 0) return;
   device.drain();
-  SDL_CloseAudioDevice(device.id);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  device_ = std::make_unique<Device>();  // ready to be opened again
+  std::unique_lock lock(device.mutex);
+  device.closing = true;
+  device.call.notify_all();
+  device.released.wait_for(lock, releaseLimit, [&] { return device.done; });
+  lock.unlock();
+  device_.reset();  // a keeper still busy with the sound system keeps the device alive
 }

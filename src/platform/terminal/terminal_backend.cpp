@@ -13,20 +13,30 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
 
+#include "platform/clock_seed.h"
 #include "platform/terminal/end_signals.h"
+#include "platform/terminal/terminal_rescue.h"
 
 namespace {
 
 constexpr const char* notice = "Maak het venster minstens 80 x 25 tekens groot";
-constexpr int escapeDelayMs = 25;     // long enough for a sequence, short enough for Escape
-constexpr int longestSleepMs = 1000;  // caps an endless wait: a missed wake-up costs no more
+constexpr double longestSleep = 1;  // caps an endless wait: a missed wake-up costs no more
+// A process stopped from outside learns it only once it runs again, and counts the stop from its
+// last look at the clock; where the time matters, waits in slices of a tick keep that within a
+// tick.
+constexpr double timedSleep = 1 / ticksPerSecond;
+// An update that takes longer than this was blocked by a terminal that took no output.
+constexpr auto blockedUpdate = std::chrono::milliseconds(50);
 constexpr int lostTerminal = 128 + SIGHUP;
+// How long a terminal asked to grow may take to do it before the notice asks the player.
+constexpr timespec growTime{0, 200'000'000};
 
 std::optional<std::string> refusal() {
   if (!isatty(STDIN_FILENO)) return "de invoer is geen terminal; start het spel in een terminal";
@@ -57,60 +67,157 @@ bool inputAtEnd() {
          ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
-// Whatever a library prints on stderr would land in the middle of the screen.
+// Whatever a library prints on stderr would land in the middle of the screen. Returns the
+// descriptor that keeps the old stderr, or -1 (with errno) when stderr could not be silenced.
 int silenceStderr() {
   int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved < 0) return -1;
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0) {
-    dup2(null, STDERR_FILENO);
-    ::close(null);
+  if (null < 0 || dup2(null, STDERR_FILENO) < 0) {
+    int why = errno;
+    if (null >= 0) ::close(null);
+    ::close(saved);
+    errno = why;
+    return -1;
   }
+  ::close(null);
   return saved;
 }
 
-void restoreStderr(int saved) {
-  if (saved < 0) return;
-  dup2(saved, STDERR_FILENO);
-  ::close(saved);
+std::string withoutDescriptors() {
+  if (errno == EMFILE || errno == ENFILE) return "te weinig vrije bestandsdescriptors (ulimit -n)";
+  return "de foutuitvoer kan niet naar /dev/null";
+}
+
+// Output flow control would let Ctrl-S block the screen: off while it is up, so that Ctrl-S and
+// Ctrl-Q are keys like others. Made part of curses' program mode, which it restores on every
+// return from the shell.
+void withoutFlowControl() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
+// What endwin would send to undo the screen: plain colours, the cursor shown, the keypad in its
+// own mode, the alternate screen left.
+std::string undoingStrings() {
+  std::string undo;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* value = tigetstr(name);
+    if (value && value != reinterpret_cast<const char*>(-1)) undo += value;
+  }
+  return undo;
+}
+
+bool outputTaken() {
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&out, 1, 0) == 1;  // also a hang-up or an error, which the write then tells
+}
+
+// "Er ontbreken nog 5 regels en 1 kolom": what the window lacks of 80 x 25.
+std::string missingRoom(int height, int width) {
+  int missingRows = std::max(0, screenRows - height),
+      missingColumns = std::max(0, screenColumns - width);
+  std::vector<std::string> parts;
+  if (missingRows > 0)
+    parts.push_back(std::to_string(missingRows) + (missingRows == 1 ? " regel" : " regels"));
+  if (missingColumns > 0)
+    parts.push_back(std::to_string(missingColumns) +
+                    (missingColumns == 1 ? " kolom" : " kolommen"));
+  bool one = parts.size() == 1 && (missingRows + missingColumns == 1);
+  std::string text = one ? "Er ontbreekt nog " : "Er ontbreken nog ";
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i > 0 ? " en " : "") + parts[i];
+  return text;
+}
+
+// Terminals that take the xterm window operations: xterm and those that call themselves one, and
+// VTE's (GNOME Terminal and its kin), which say so in VTE_VERSION.
+bool takesWindowOperations() {
+  const char* type = std::getenv("TERM");
+  return (type && std::string_view(type).starts_with("xterm")) || std::getenv("VTE_VERSION");
+}
+
+timespec timespecOf(double seconds) {
+  double whole = std::floor(seconds);
+  return {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
 }
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(ToneSink& speaker)
-    : origin_(MonotonicClock::now()), speaker_(speaker) {}
+TerminalBackend::TerminalBackend(ToneSink& speaker) : speaker_(speaker) {}
 
 std::optional<std::string> TerminalBackend::open() {
   std::setlocale(LC_ALL, "");
   if (auto why = refusal()) return why;
-  catchEndSignals();
+  // Before anything that may make a library talk: from here on stderr is silent.
+  savedStderr_ = silenceStderr();
+  if (savedStderr_ < 0) return withoutDescriptors();
+  if (!catchEndSignals()) {
+    std::string why = withoutDescriptors();
+    giveStderrBack();
+    return why;
+  }
+  termios shellModes{};
+  bool modesKnown = tcgetattr(STDOUT_FILENO, &shellModes) == 0;
   screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ && modesKnown) armTerminalRescue(STDOUT_FILENO, shellModes, undoingStrings());
   if (!screen_) {
     releaseEndSignals();
+    giveStderrBack();
     return "het scherm van de terminal kan niet worden opgezet";
   }
-  savedStderr_ = silenceStderr();
   cbreak();  // not raw: Ctrl-C still interrupts
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  wtimeout(stdscr, 0);
-  set_escdelay(escapeDelayMs);
+  wtimeout(stdscr, 0);  // keypad stays off: the decoder reads the terminal's bytes itself
+  withoutFlowControl();
+  askToGrow();
   cells_.start();
+  decoder_ = KeyDecoder(cells_.utf8());
   showCursor(false);
-  speaker_.open();
+  // The speaker's threads must leave these signals to the main flow, whose clock they stop.
+  withSignalsBlocked([&] { speaker_.open(); });
   return std::nullopt;
+}
+
+// Most terminals open at 80 x 24: one that can be asked for more room is, before the notice has
+// to ask the player. Only once: a window made smaller later was made so by the player.
+void TerminalBackend::askToGrow() {
+  if ((LINES >= screenRows && COLS >= screenColumns) || !takesWindowOperations()) return;
+  doupdate();  // what curses has queued goes first
+  std::string request = "\x1b[8;" + std::to_string(std::max(LINES, screenRows)) + ";" +
+                        std::to_string(std::max(COLS, screenColumns)) + "t";
+  if (::write(STDOUT_FILENO, request.data(), request.size()) < 0) return;
+  ppoll(nullptr, 0, &growTime, nullptr);  // the resize's SIGWINCH ends it early
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_row != LINES || size.ws_col != COLS))
+    resizeterm(size.ws_row, size.ws_col);
 }
 
 void TerminalBackend::close() {
   if (!screen_) return;
   speaker_.close();
-  endwin();
+  // A terminal that takes no output would hold the program here for ever: its modes come back
+  // all the same.
+  if (outputTaken())
+    endwin();
+  else
+    reset_shell_mode();
+  disarmTerminalRescue();
   delscreen(screen_);
   screen_ = nullptr;
-  restoreStderr(savedStderr_);
-  savedStderr_ = -1;
   releaseEndSignals();
+  giveStderrBack();
+}
+
+void TerminalBackend::giveStderrBack() {
+  if (savedStderr_ < 0) return;
+  dup2(savedStderr_, STDERR_FILENO);
+  ::close(savedStderr_);
+  savedStderr_ = -1;
 }
 
 void TerminalBackend::present(const ScreenCells& cells, CursorState cursor) {
@@ -129,6 +236,7 @@ void TerminalBackend::draw() {
     werase(stdscr);
     noticeShown_ = shownValid_ = false;
   }
+  runAgain();
   int top = (LINES - screenRows) / 2, left = (COLS - screenColumns) / 2;
   for (std::size_t i = 0; i < page_.size(); ++i)
     if (!shownValid_ || shown_[i] != page_[i])
@@ -139,20 +247,64 @@ void TerminalBackend::draw() {
   if (cursor_.visible) wmove(stdscr, top + cursor_.row - 1, left + cursor_.column - 1);
   leaveok(stdscr, !cursor_.visible);
   if (!cursor_.visible) showCursor(false);
-  wnoutrefresh(stdscr);
-  doupdate();
+  update();
   if (cursor_.visible) showCursor(true);
 }
 
+// Sends what changed. While the terminal takes no output the game cannot be seen: the clock
+// stands still until it does, and for as long as a write was blocked.
+void TerminalBackend::update() {
+  wnoutrefresh(stdscr);
+  if (!outputTaken()) awaitOutput();
+  now();  // the moment from which a blocked write stands still
+  auto started = MonotonicClock::now();
+  doupdate();
+  if (MonotonicClock::now() - started > blockedUpdate) {
+    standStill(true);
+    if (!noticeShown_) runAgain();
+  }
+}
+
+void TerminalBackend::awaitOutput() {
+  standStill(false);
+  pollfd watched[] = {{STDOUT_FILENO, POLLOUT, 0}, {endSignalWakeFd(), POLLIN, 0}};
+  while (!(watched[0].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL))) {
+    ppoll(watched, std::size(watched), nullptr, nullptr);
+    endOnSignal();
+    // Job control waits for the screen, but must not wake this wait over and over; a later
+    // signal still ends the wait by interrupting it.
+    if (watched[1].revents) watched[1].fd = -1;
+  }
+  if (!noticeShown_) runAgain();
+}
+
+void TerminalBackend::standStill(bool sinceLastLook) {
+  if (clock_.standing()) return;
+  if (sinceLastLook)
+    clock_.stopAtLastLook();
+  else
+    clock_.stop();
+  speaker_.hold();
+}
+
+void TerminalBackend::runAgain() {
+  if (clock_.standing()) speaker_.resume(clock_.run());
+}
+
+// The game cannot be seen: its clock stands still until it can.
 void TerminalBackend::drawNotice() {
   if (noticeShown_) return;
+  standStill(false);
+  noticeShown_ = true;
   showCursor(false);
   werase(stdscr);
-  int length = static_cast<int>(std::strlen(notice));
-  mvwaddnstr(stdscr, LINES / 2, std::max(0, (COLS - length) / 2), notice, COLS);
-  wnoutrefresh(stdscr);
-  doupdate();
-  noticeShown_ = true;
+  int row = (LINES - 1) / 2;
+  for (const std::string& line : {std::string(notice), missingRoom(LINES, COLS)}) {
+    if (row >= LINES) break;
+    int length = static_cast<int>(line.size());
+    mvwaddnstr(stdscr, row++, std::max(0, (COLS - length) / 2), line.c_str(), COLS);
+  }
+  update();
   shownValid_ = false;
 }
 
@@ -173,17 +325,15 @@ void TerminalBackend::relayout() {
 // Reads all the terminal has sent; false when there was nothing.
 bool TerminalBackend::readInput() {
   bool any = false;
-  wint_t value = 0;
-  int status;
-  while ((status = wget_wch(stdscr, &value)) != ERR) {
+  double at = now();
+  for (int c; (c = wgetch(stdscr)) != ERR;) {
     any = true;
-    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-      relayout();
-      continue;
-    }
-    if (auto key = decoder_.feed({status == KEY_CODE_YES, value})) keep(*key);
+    if (c == KEY_RESIZE) relayout();
+    if (c > 0xFF) continue;
+    auto key = decoder_.feed(static_cast<unsigned char>(c), at);
+    if (key && !noticeShown_) keep(*key);  // keys typed at the notice were not meant for the game
   }
-  if (auto key = decoder_.pause()) keep(*key);
+  if (auto key = decoder_.expire(at); key && !noticeShown_) keep(*key);
   return any;
 }
 
@@ -193,42 +343,69 @@ void TerminalBackend::keep(const std::string& key) {
 }
 
 void TerminalBackend::takeKeys(std::vector<std::string>& keys) {
-  endOnSignal();
+  answerSignals();
   if (!screen_) return;
   readInput();
   for (auto& key : pending_) keys.push_back(std::move(key));
   pending_.clear();
 }
 
+// Sleeps to the nanosecond: a wait that ends late makes a step of the reveal late.
 void TerminalBackend::waitUntil(double seconds) {
-  endOnSignal();
+  answerSignals();
   if (!screen_ || !pending_.empty()) return;
-  double remainingMs = (seconds - now()) * 1000;
-  if (!(remainingMs > 0)) return;
-  int timeout =
-      remainingMs >= longestSleepMs ? longestSleepMs : static_cast<int>(std::ceil(remainingMs));
+  double until = std::min(seconds, decoder_.deadline());
+  double remaining = until - now();
+  if (!(remaining > 0)) return;
+  // While the clock stands still only input (a resize) can change anything.
+  bool timed = std::isfinite(until) && !clock_.standing();
+  timespec timeout = timespecOf(std::min(remaining, timed ? timedSleep : longestSleep));
   pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {endSignalWakeFd(), POLLIN, 0}};
-  int ready = poll(watched, std::size(watched), timeout);
-  endOnSignal();
+  int ready = ppoll(watched, std::size(watched), &timeout, nullptr);
+  answerSignals();
   if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramEnd{lostTerminal};
   bool inputReady = ready > 0 && (watched[0].revents & POLLIN);
   if (!readInput() && inputReady && inputAtEnd()) throw ProgramEnd{lostTerminal};
 }
 
+void TerminalBackend::answerSignals() {
+  endOnSignal();
+  if (!screen_) return;
+  if (takeSuspendRequest()) suspend();
+  if (takeContinued()) comeBack();  // stopped from outside; now() has stopped the clock
+}
+
+// Ctrl-Z: the terminal goes back to the shell and the clock stands still until `fg`.
+void TerminalBackend::suspend() {
+  standStill(false);
+  endwin();
+  suspendProcess();
+  continuationsSeen_ = continuations();
+  takeContinued();  // the continuation of this stop
+  comeBack();
+}
+
+// The shell may have had the terminal meanwhile: its modes and screen again, drawn whole.
+void TerminalBackend::comeBack() {
+  endwin();
+  cursorShown_ = -1;
+  relayout();
+}
+
+// A stop from outside is seen once the process runs again, before the clock is read: the clock
+// stands still from its last look before the stop.
 double TerminalBackend::now() {
-  return std::chrono::duration<double>(MonotonicClock::now() - origin_).count();
+  if (long count = continuations(); count != continuationsSeen_) {
+    continuationsSeen_ = count;
+    standStill(true);
+  }
+  return clock_.now();
 }
 
 std::uint32_t TerminalBackend::clockSeed() {
-  auto x = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  x ^= x >> 33;  // mixes the fast-changing low digits into every bit
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  return static_cast<std::uint32_t>(x);
+  return timeOfDaySeed();
 }
 
 void TerminalBackend::playTone(double start, double hz, double duration) {
-  auto offset =
-      std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(start));
-  speaker_.play(origin_ + offset, hz, duration);
+  speaker_.play(clock_.timePoint(start), hz, duration);
 }

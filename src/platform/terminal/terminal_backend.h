@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "platform/terminal/pausable_clock.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_keys.h"
 
@@ -34,14 +35,24 @@ class TerminalBackend : public Backend {
   void close() override;
 
  private:
+  void askToGrow();
   void draw();
   void drawNotice();
+  void update();
+  void awaitOutput();
+  void standStill(bool sinceLastLook);
+  void runAgain();
+  void answerSignals();
+  void suspend();
+  void comeBack();
   void showCursor(bool visible);
   void relayout();
   bool readInput();
   void keep(const std::string& key);
+  void giveStderrBack();
 
-  MonotonicClock::time_point origin_;
+  PausableClock clock_;
+  long continuationsSeen_ = 0;
   ToneSink& speaker_;
   screen* screen_ = nullptr;
   int savedStderr_ = -1;

@@ -11,6 +11,8 @@ class CellWriter {
   void start();
   // True when the terminal shows colours: the console then presents a colour adapter.
   bool hasColor() const { return color_; }
+  // The locale speaks UTF-8 (known after start).
+  bool utf8() const { return utf8_; }
   // Writes one cell (character in the low byte, attribute in the high byte) to the screen.
   void put(int y, int x, std::uint16_t cell);
 

@@ -1,93 +1,334 @@
 #include "platform/terminal/terminal_keys.h"
 
-#include <array>
+#include <cstddef>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/keys.h"
 
-#define NCURSES_NOMACROS
-#include <curses.h>
-
 namespace {
 
-constexpr wint_t escape = 27;
+constexpr char32_t escape = 0x1B;
+constexpr std::size_t longestParameters = 16;  // longer than any key's; mouse reports fit too
 
-// Curses key codes and the PC's scan codes of the same keys.
-constexpr std::array<std::pair<int, unsigned char>, 24> scanCodes = {{
-    {KEY_UP, scan::up},        {KEY_DOWN, scan::down},      {KEY_LEFT, scan::left},
-    {KEY_RIGHT, scan::right},  {KEY_HOME, scan::home},      {KEY_END, scan::end},
-    {KEY_PPAGE, scan::pageUp}, {KEY_NPAGE, scan::pageDown}, {KEY_IC, scan::insert},
-    {KEY_DC, scan::del},       {KEY_A1, scan::home},  // the keypad's corners
-    {KEY_A3, scan::pageUp},    {KEY_C1, scan::end},         {KEY_C3, scan::pageDown},
-    {KEY_F(1), scan::f1},      {KEY_F(2), scan::f1 + 1},    {KEY_F(3), scan::f1 + 2},
-    {KEY_F(4), scan::f1 + 3},  {KEY_F(5), scan::f1 + 4},    {KEY_F(6), scan::f1 + 5},
-    {KEY_F(7), scan::f1 + 6},  {KEY_F(8), scan::f1 + 7},    {KEY_F(9), scan::f1 + 8},
-    {KEY_F(10), scan::f1 + 9},
-}};
+// An extended key's scan codes alone and with Shift, Ctrl or Alt; 0 where the PC gives nothing.
+// The cursor and editing keys give the same code with Shift as without.
+struct ScanCodes {
+  unsigned char plain, shift, ctrl, alt;
+};
 
-std::optional<std::string> fromKeyCode(wint_t code) {
-  if (code == KEY_ENTER) return enterKey;
-  if (code == KEY_BACKSPACE) return backspaceKey;
-  for (auto [keyCode, scanCode] : scanCodes)
-    if (static_cast<wint_t>(keyCode) == code) return extendedKey(scanCode);
+constexpr ScanCodes upKeys{scan::up, scan::up, scan::ctrlUp, scan::altUp};
+constexpr ScanCodes downKeys{scan::down, scan::down, scan::ctrlDown, scan::altDown};
+constexpr ScanCodes rightKeys{scan::right, scan::right, scan::ctrlRight, scan::altRight};
+constexpr ScanCodes leftKeys{scan::left, scan::left, scan::ctrlLeft, scan::altLeft};
+constexpr ScanCodes homeKeys{scan::home, scan::home, scan::ctrlHome, scan::altHome};
+constexpr ScanCodes endKeys{scan::end, scan::end, scan::ctrlEnd, scan::altEnd};
+constexpr ScanCodes insertKeys{scan::insert, scan::insert, scan::ctrlInsert, scan::altInsert};
+constexpr ScanCodes deleteKeys{scan::del, scan::del, scan::ctrlDelete, scan::altDelete};
+constexpr ScanCodes pageUpKeys{scan::pageUp, scan::pageUp, scan::ctrlPageUp, scan::altPageUp};
+constexpr ScanCodes pageDownKeys{scan::pageDown, scan::pageDown, scan::ctrlPageDown,
+                                 scan::altPageDown};
+
+// F1 to F12.
+constexpr ScanCodes functionKeys(int n) {
+  auto at = [n](unsigned char first, int from) {
+    return static_cast<unsigned char>(first + n - from);
+  };
+  if (n <= 10)
+    return {at(scan::f1, 1), at(scan::shiftF1, 1), at(scan::ctrlF1, 1), at(scan::altF1, 1)};
+  return {at(scan::f11, 11), at(scan::shiftF11, 11), at(scan::ctrlF11, 11), at(scan::altF11, 11)};
+}
+
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8. Alt (or Meta) goes before
+// Ctrl, Ctrl before Shift, as the PC has one code for each key at most.
+std::optional<std::string> modified(std::optional<ScanCodes> key, int modifier) {
+  if (!key) return std::nullopt;
+  constexpr int shiftHeld = 1, altHeld = 2, ctrlHeld = 4, metaHeld = 8;
+  int held = modifier - 1;
+  unsigned char code = (held & (altHeld | metaHeld)) ? key->alt
+                       : (held & ctrlHeld)           ? key->ctrl
+                       : (held & shiftHeld)          ? key->shift
+                                                     : key->plain;
+  if (code == 0) return std::nullopt;
+  return extendedKey(code);
+}
+
+// The keys of CSI 1;m X and of SS3 X, by the final character X.
+constexpr std::pair<char32_t, ScanCodes> finalKeys[] = {
+    {'A', upKeys},          {'B', downKeys},        {'C', rightKeys},       {'D', leftKeys},
+    {'H', homeKeys},        {'F', endKeys},         {'P', functionKeys(1)}, {'Q', functionKeys(2)},
+    {'R', functionKeys(3)}, {'S', functionKeys(4)},
+};
+
+// The keys of CSI n ~, by the number n (VT220 and xterm; 1 and 4 are Home and End on the Linux
+// console and in screen, 7 and 8 in rxvt).
+constexpr std::pair<int, ScanCodes> numberedKeys[] = {
+    {1, homeKeys},         {2, insertKeys},        {3, deleteKeys},        {4, endKeys},
+    {5, pageUpKeys},       {6, pageDownKeys},      {7, homeKeys},          {8, endKeys},
+    {11, functionKeys(1)}, {12, functionKeys(2)},  {13, functionKeys(3)},  {14, functionKeys(4)},
+    {15, functionKeys(5)}, {17, functionKeys(6)},  {18, functionKeys(7)},  {19, functionKeys(8)},
+    {20, functionKeys(9)}, {21, functionKeys(10)}, {23, functionKeys(11)}, {24, functionKeys(12)},
+};
+
+template <typename Name, std::size_t size>
+std::optional<ScanCodes> lookUp(const std::pair<Name, ScanCodes> (&table)[size], Name name) {
+  for (const auto& [entry, keys] : table)
+    if (entry == name) return keys;
   return std::nullopt;
 }
 
-std::optional<std::string> fromCharacter(wint_t c) {
-  if (c == '\r' || c == '\n') return "\r";
-  if (c == '\t') return "\t";
-  if (c == 8 || c == 127) return "\b";
-  if (c >= 32 && c < 127) return std::string(1, static_cast<char>(c));
-  // A code below 128 would be a control key (the glyph ♪ shares its code with Enter).
-  int code = unicodeToCp437(static_cast<char32_t>(c));
-  if (code >= 128) return std::string(1, static_cast<char>(code));
-  return std::nullopt;
+std::optional<ScanCodes> byFinal(char32_t final) {
+  return lookUp(finalKeys, final);
 }
 
-bool isParameterOrIntermediate(wint_t c) {
-  return c >= 0x20 && c <= 0x3F;
+struct Numbers {
+  int first = 1, second = 1;  // an empty number counts as 1
+  bool two = false;
+};
+
+// "n" or "n;m"; nothing for anything else (private markers, sub-parameters, intermediates).
+std::optional<Numbers> numbersOf(std::string_view parameters) {
+  Numbers numbers;
+  int* number = &numbers.first;
+  bool fresh = true;
+  for (char c : parameters) {
+    if (c == ';' && !numbers.two) {
+      numbers.two = true;
+      number = &numbers.second;
+      fresh = true;
+    } else if (c >= '0' && c <= '9') {
+      *number = (fresh ? 0 : *number * 10) + (c - '0');
+      if (*number > 9999) *number = 9999;
+      fresh = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return numbers;
 }
-bool isFinal(wint_t c) {
-  return c >= 0x40 && c <= 0x7E;
+
+constexpr int shift = 2, ctrl = 5, ctrlShift = 6;  // as modifier parameters
+
+std::optional<std::string> controlSequenceKey(std::string_view parameters, char32_t final) {
+  auto numbers = numbersOf(parameters);
+  if (!numbers) return std::nullopt;
+  auto [number, modifier, two] = *numbers;
+  switch (final) {
+    case 'Z':
+      return extendedKey(scan::shiftTab);
+    case '~':
+      return modified(lookUp(numberedKeys, number), modifier);
+    case '^':
+      return modified(lookUp(numberedKeys, number), ctrl);  // rxvt's Ctrl and Ctrl-Shift forms
+    case '@':
+      return modified(lookUp(numberedKeys, number), ctrlShift);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt's Shift with the arrows
+      return modified(byFinal(final - 'a' + 'A'), shift);
+  }
+  if (number != 1) return std::nullopt;
+  return modified(byFinal(final), modifier);
+}
+
+std::optional<std::string> singleShiftKey(std::string_view parameters, char32_t final) {
+  constexpr std::string_view keypad = "*+,-./0123456789";  // application keypad: SS3 j to y
+  auto numbers = numbersOf(parameters);
+  if (!numbers) return std::nullopt;
+  int modifier = numbers->two ? numbers->second : numbers->first;  // SS3 5 A and SS3 1;5 A
+  if (final == 'M') return enterKey;
+  if (final == 'X') return "=";
+  if (final >= 'j' && final <= 'y') return std::string(1, keypad[final - 'j']);
+  if (final >= 'a' && final <= 'd') return modified(byFinal(final - 'a' + 'A'), ctrl);  // rxvt
+  return modified(byFinal(final), modifier);
+}
+
+// Escape and a key: how terminals send Alt with that key.
+std::optional<std::string> altKey(char32_t c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  if (c >= 'A' && c <= 'Z') return extendedKey(scan::altLetter(static_cast<char>(c)));
+  if (c >= '1' && c <= '9') return extendedKey(static_cast<unsigned char>(scan::alt1 + c - '1'));
+  if (c == '0') return extendedKey(scan::alt1 + 9);
+  if (c == '-') return extendedKey(scan::altMinus);
+  if (c == '=') return extendedKey(scan::altEquals);
+  return std::nullopt;  // dropped with the Escape that came with it
 }
 
 }  // namespace
 
-std::optional<std::string> KeyDecoder::ground(TerminalInput input) {
-  if (input.keyCode) return fromKeyCode(input.value);
-  if (input.value == escape) {
-    state_ = State::escape;
+std::optional<std::string> KeyDecoder::feed(unsigned char byte, double seconds) {
+  lastByte_ = seconds;
+  if (state_ == State::mouseReport) {
+    if (--mouseBytesLeft_ == 0) state_ = State::ground;
     return std::nullopt;
   }
-  return fromCharacter(input.value);
+  if (auto c = utf8_ ? character(byte) : byte) return take(*c);
+  return std::nullopt;
 }
 
-std::optional<std::string> KeyDecoder::feed(TerminalInput input) {
+std::optional<std::string> KeyDecoder::expire(double seconds) {
+  if (seconds < deadline()) return std::nullopt;
+  bool loneEscape = state_ == State::escape;
+  state_ = State::ground;
+  continuationsLeft_ = 0;
+  if (loneEscape) return escapeKey;
+  return std::nullopt;
+}
+
+double KeyDecoder::deadline() const {
+  if (state_ == State::ground && continuationsLeft_ == 0)
+    return std::numeric_limits<double>::infinity();
+  return lastByte_ + escapeDelay;
+}
+
+// UTF-8 as a decoder of the WHATWG's kind reads it: a byte that breaks a character ends it, the
+// broken part is dropped and the byte starts afresh.
+std::optional<char32_t> KeyDecoder::character(unsigned char byte) {
+  if (continuationsLeft_ > 0) {
+    if (byte >= lowest_ && byte <= highest_) {
+      partial_ = partial_ << 6 | (byte & 0x3F);
+      lowest_ = 0x80, highest_ = 0xBF;
+      if (--continuationsLeft_ == 0) return partial_;
+      return std::nullopt;
+    }
+    continuationsLeft_ = 0;
+  }
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuationsLeft_ = 1, partial_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuationsLeft_ = 2, partial_ = byte & 0x0F;
+    if (byte == 0xE0) lowest_ = 0xA0;   // no overlong forms
+    if (byte == 0xED) highest_ = 0x9F;  // no surrogates
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuationsLeft_ = 3, partial_ = byte & 0x07;
+    if (byte == 0xF0) lowest_ = 0x90;
+    if (byte == 0xF4) highest_ = 0x8F;  // nothing beyond U+10FFFF
+  }
+  return std::nullopt;  // a byte that begins no character is dropped alone
+}
+
+std::optional<std::string> KeyDecoder::take(char32_t c) {
   switch (state_) {
     case State::ground:
-      return ground(input);
+    case State::mouseReport:
+      return ground(c);
     case State::escape:
-      if (!input.keyCode && input.value == escape) return "\x1b";  // and the next one begins
-      state_ = State::ground;
-      if (!input.keyCode && input.value == '[') state_ = State::controlSequence;
-      if (!input.keyCode && input.value == 'O') state_ = State::singleShift;
-      return std::nullopt;  // otherwise Alt with a key: dropped with it
+      return afterEscape(c);
     case State::controlSequence:
-      if (!input.keyCode && isParameterOrIntermediate(input.value)) return std::nullopt;
-      state_ = State::ground;
-      if (!input.keyCode && isFinal(input.value)) return std::nullopt;
-      return ground(input);  // not part of a sequence after all
+      return inControlSequence(c);
     case State::singleShift:
+      return inSingleShift(c);
+    case State::linuxFunctionKey:
+      state_ = State::ground;
+      if (c >= 'A' && c <= 'E') return extendedKey(static_cast<unsigned char>(scan::f1 + c - 'A'));
+      return std::nullopt;
+    case State::string:
+      return inString(c);
+    case State::stringEscape:
+      if (c != '\\') return afterEscape(c);  // the string has ended; a new sequence begins
       state_ = State::ground;
       return std::nullopt;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> KeyDecoder::pause() {
-  bool loneEscape = state_ == State::escape;
-  state_ = State::ground;
-  if (loneEscape) return "\x1b";
+// Control characters are keys as the PC has them: Ctrl with a letter gives 1 to 26, and so Enter
+// 13, Tab 9 and Backspace 8 (Ctrl-M, Ctrl-I, Ctrl-H); NUL (Ctrl-Space) is no key of its own.
+std::optional<std::string> KeyDecoder::ground(char32_t c) {
+  if (c == escape) {
+    begin(State::escape);
+    return std::nullopt;
+  }
+  if (c >= 0x80 && c < 0xA0) return introduce(c);
+  if (c == 0x7F) return backspaceKey;  // what most terminals send for Backspace
+  if (c == 0) return std::nullopt;
+  if (c < 0x7F) return std::string(1, static_cast<char>(c));
+  // A code below 128 would be a control key (the glyph ♪ shares its code with Enter).
+  int code = unicodeToCp437(c);
+  if (code >= 128) return std::string(1, static_cast<char>(code));
   return std::nullopt;
+}
+
+// An 8-bit control: the beginning of a sequence or a string, otherwise no key.
+std::optional<std::string> KeyDecoder::introduce(char32_t c8bit) {
+  switch (c8bit) {
+    case 0x9B:
+      begin(State::controlSequence);
+      break;
+    case 0x8F:
+      begin(State::singleShift);
+      break;
+    case 0x90:
+    case 0x98:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
+      begin(State::string);
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> KeyDecoder::afterEscape(char32_t c) {
+  state_ = State::ground;
+  if (c == escape) {  // the first one was the Escape key
+    state_ = State::escape;
+    return escapeKey;
+  }
+  // ESC [ is CSI, ESC O SS3, ESC ] OSC, ESC P DCS, ESC X SOS, ESC ^ PM, ESC _ APC.
+  if (std::u32string_view(U"[O]PX^_").find(c) != std::u32string_view::npos)
+    return introduce(c + 0x40);
+  return altKey(c);
+}
+
+std::optional<std::string> KeyDecoder::inControlSequence(char32_t c) {
+  if (collect(c)) return std::nullopt;
+  state_ = State::ground;
+  if (c < 0x40 || c > 0x7E) return ground(c);  // no part of a sequence: it ends, and c counts
+  if (tooLong_) return std::nullopt;
+  if (parameters_.empty() && c == 'M') {  // X10 mouse report: three raw bytes follow
+    state_ = State::mouseReport;
+    mouseBytesLeft_ = 3;
+    return std::nullopt;
+  }
+  if (parameters_.empty() && c == '[') {
+    state_ = State::linuxFunctionKey;
+    return std::nullopt;
+  }
+  return controlSequenceKey(parameters_, c);
+}
+
+std::optional<std::string> KeyDecoder::inSingleShift(char32_t c) {
+  if (collect(c)) return std::nullopt;
+  state_ = State::ground;
+  if (c < 0x40 || c > 0x7E) return ground(c);
+  if (tooLong_) return std::nullopt;
+  return singleShiftKey(parameters_, c);
+}
+
+// Everything up to BEL or ST is dropped; CAN and SUB cancel the string, as in a terminal.
+std::optional<std::string> KeyDecoder::inString(char32_t c) {
+  if (c == 0x07 || c == 0x9C || c == 0x18 || c == 0x1A) state_ = State::ground;
+  if (c == escape) state_ = State::stringEscape;
+  return std::nullopt;
+}
+
+// Parameters and intermediates: kept while the sequence could still be a key.
+bool KeyDecoder::collect(char32_t c) {
+  if (c < 0x20 || c > 0x3F) return false;
+  if (parameters_.size() < longestParameters)
+    parameters_ += static_cast<char>(c);
+  else
+    tooLong_ = true;
+  return true;
+}
+
+void KeyDecoder::begin(State state) {
+  state_ = state;
+  parameters_.clear();
+  tooLong_ = false;
 }

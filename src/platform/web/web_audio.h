@@ -11,6 +11,9 @@ class WebAudio : public ToneSink {
   // silent.
   void open() override {}
   void play(MonotonicClock::time_point start, double hz, double seconds) override;
+  // The audio clock stops with the console's and goes on where it stood.
+  void hold() override;
+  void resume(MonotonicClock::duration stood) override;
   void close() override;
 
  private:

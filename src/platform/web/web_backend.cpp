@@ -9,11 +9,15 @@
 
 #include "console/cp437.h"
 #include "console/keys.h"
+#include "platform/clock_seed.h"
 
 namespace {
 
 // The page's key codes: a Unicode character, or this base plus a PC scan code for an extended key.
 constexpr int extendedBase = 0x110000;
+
+// What ended a wait of the page's.
+enum Woken { byTime = 0, byKey = 1, byHiding = 2 };
 
 // 0xAARRGGBB as the bytes R, G, B, A of the canvas.
 constexpr std::uint32_t canvasPixel(Pixel p) {
@@ -28,9 +32,10 @@ EM_JS(void, lhDrawPixels, (const void* pixels, int width, int height, int top, i
 });
 EM_JS(int, lhNextKey, (), { return lhPage.nextKey(); });
 EM_JS(void, lhEnded, (), { lhPage.ended(); });
-// Gives the browser its event loop back until `ms` have passed (infinite: no limit) or a key comes;
-// true when a key came.
+// Gives the browser its event loop back until `ms` have passed (infinite: no limit), a key comes
+// or the page is hidden; says which.
 EM_ASYNC_JS(int, lhWait, (double ms), { return await lhPage.wait(ms); });
+EM_ASYNC_JS(void, lhWaitUntilShown, (), { await lhPage.shown(); });
 // clang-format on
 
 WebBackend::WebBackend(ToneSink& sound)
@@ -81,7 +86,8 @@ double WebBackend::now() {
   return std::chrono::duration<double>(MonotonicClock::now() - origin_).count();
 }
 
-// Sleeps in the browser's event loop; wakes on the way for a blink phase, which is redrawn.
+// Sleeps in the browser's event loop; wakes on the way for a blink phase, which is redrawn, and
+// stands still while the page is hidden.
 void WebBackend::waitUntil(double seconds) {
   if (!open_) return;
   for (;;) {
@@ -90,16 +96,24 @@ void WebBackend::waitUntil(double seconds) {
     double wake = std::min(seconds, image_.nextChange(current));
     double ms =
         std::isinf(wake) ? std::numeric_limits<double>::infinity() : (wake - current) * 1000;
-    bool keyCame = lhWait(ms) != 0;
+    int woken = lhWait(ms);
+    if (woken == byHiding) standStillWhileHidden();
     draw();
-    if (keyCame || wake >= seconds) return;
+    if (woken != byTime || wake >= seconds) return;
   }
 }
 
-// The microseconds of the time of day: the browser's clock is coarse, but seeds still differ.
+void WebBackend::standStillWhileHidden() {
+  sound_.hold();
+  auto hiddenAt = MonotonicClock::now();
+  lhWaitUntilShown();
+  auto stood = MonotonicClock::now() - hiddenAt;
+  origin_ += stood;
+  sound_.resume(stood);
+}
+
 std::uint32_t WebBackend::clockSeed() {
-  auto time = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(time / std::chrono::microseconds(1));
+  return timeOfDaySeed();
 }
 
 void WebBackend::playTone(double start, double hz, double duration) {

@@ -1,7 +1,8 @@
 #pragma once
 // The console in a web page: the raster's pixels on a canvas, keys from the page (keyboard and
 // touch buttons), the clock on the monotonic clock, and waits that hand the browser back its event
-// loop (Asyncify) until the time or a key comes. The page itself (page/page.js) does the DOM's
+// loop (Asyncify) until the time or a key comes. While the page is hidden the clock stands still,
+// so that a game goes on where the player left it. The page itself (page/page.js) does the DOM's
 // part.
 #include <vector>
 
@@ -27,6 +28,7 @@ class WebBackend : public Backend {
 
  private:
   void draw();
+  void standStillWhileHidden();
 
   MonotonicClock::time_point origin_;
   ToneSink& sound_;

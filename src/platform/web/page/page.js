@@ -32,13 +32,15 @@ const lhPage = (() => {
   // when it looks; a wait ends as soon as one comes.
   const extendedBase = 0x110000;
   const typeAheadSize = 15;  // the PC's keyboard buffer
+  // A wait ends with 0 when its time is up, 1 for a key, 2 when the page is hidden.
+  const byTime = 0, byKey = 1, byHiding = 2;
   const keys = [];
   const keyLog = [];  // for the tests: every code given to the console
   let wakeUp = null;
   function pushKey(code) {
     if (testing) keyLog.push(code);
     if (keys.length < typeAheadSize) keys.push(code);
-    if (wakeUp) wakeUp(1);
+    if (wakeUp) wakeUp(byKey);
     startSound();
   }
   function nextKey() {
@@ -46,16 +48,32 @@ const lhPage = (() => {
   }
   function wait(ms) {
     return new Promise((resolve) => {
-      if (keys.length) return resolve(1);
-      const timer = Number.isFinite(ms) ? setTimeout(() => done(0), Math.ceil(ms)) : null;
-      function done(keyCame) {
+      if (keys.length) return resolve(byKey);
+      if (document.hidden) return resolve(byHiding);
+      const timer = Number.isFinite(ms) ? setTimeout(() => done(byTime), Math.ceil(ms)) : null;
+      function done(why) {
         clearTimeout(timer);
         wakeUp = null;
-        resolve(keyCame);
+        resolve(why);
       }
       wakeUp = done;
     });
   }
+  // While hidden the game's clock stands still; this ends when the page is seen again.
+  let whenShown = null;
+  function shown() {
+    return new Promise((resolve) => {
+      if (!document.hidden) return resolve();
+      whenShown = resolve;
+    });
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && wakeUp) wakeUp(byHiding);
+    if (!document.hidden && whenShown) {
+      whenShown();
+      whenShown = null;
+    }
+  });
 
   // What the game uses never reaches the browser; F1-F10 reach both; the rest stays the browser's.
   const gameKeys = {Enter: 13, Tab: 9, Escape: 27, Backspace: 8};
@@ -109,6 +127,7 @@ const lhPage = (() => {
   // timeline is silent the audio context is suspended.
   const sound = (() => {
     const latency = 0.015;  // seconds
+    const earliest = 0.003;  // after the audio clock's now: a render quantum and a little
     const fade = 0.001;     // in and out within the note, so that its edges do not click
     const volume = 0.15;
     const audibleLimit = 20000;
@@ -131,6 +150,7 @@ const lhPage = (() => {
       if (testing) log.console.push({startMs, hz, seconds});
       if (!audio || hz >= audibleLimit || seconds <= 0) return;
       pending.push({startMs, hz, seconds});
+      if (held) return;
       if (audio.state === 'running') flush();
       else audio.resume().then(flush, () => {});
     }
@@ -140,26 +160,25 @@ const lhPage = (() => {
       suspendWhenSilent();
     }
     // A note that follows the previous one without a gap starts where that one ended on the audio
-    // clock, so that the timeline's joins stay exact.
+    // clock, so that the timeline's joins stay exact. A note whose place has passed while the audio
+    // woke up starts at once, whole, and those that follow it keep their places after it.
     function schedule(note) {
       const follows = Math.abs(note.startMs - last.endMs) < 1e-3;
       const mapped = audio.currentTime + (note.startMs - performance.now()) / 1000 + latency;
-      const at = follows ? last.audioEnd : mapped;
+      const at = Math.max(follows ? last.audioEnd : mapped, audio.currentTime + earliest);
       const end = at + note.seconds;
       last = {endMs: note.startMs + note.seconds * 1000, audioEnd: end};
-      const from = Math.max(at, audio.currentTime);
-      if (end <= from) return;
       const oscillator = new OscillatorNode(audio, {type: 'square', frequency: note.hz});
       const envelope = new GainNode(audio, {gain: 0});
       const edge = Math.min(fade, note.seconds / 2);
-      envelope.gain.setValueAtTime(0, from);
-      envelope.gain.linearRampToValueAtTime(volume, from + edge);
+      envelope.gain.setValueAtTime(0, at);
+      envelope.gain.linearRampToValueAtTime(volume, at + edge);
       envelope.gain.setValueAtTime(volume, end - edge);
       envelope.gain.linearRampToValueAtTime(0, end);
       oscillator.connect(envelope).connect(audio.destination);
-      oscillator.start(from);
+      oscillator.start(at);
       oscillator.stop(end);
-      if (testing) log.scheduled.push({startMs: note.startMs, hz: oscillator.frequency.value, start: from, stop: end});
+      if (testing) log.scheduled.push({startMs: note.startMs, hz: oscillator.frequency.value, start: at, stop: end});
     }
     function suspendWhenSilent() {
       clearTimeout(suspendTimer);
@@ -169,6 +188,23 @@ const lhPage = (() => {
         else suspendWhenSilent();
       }, silentIn * 1000);
     }
+    // The console's clock stands still: so does the audio clock, and every note still to come
+    // sounds as much later as the clock stood.
+    let held = false;
+    function hold() {
+      held = true;
+      clearTimeout(suspendTimer);
+      if (audio) audio.suspend();
+    }
+    function resume(stoodMs) {
+      if (!held) return;
+      held = false;
+      last.endMs += stoodMs;
+      for (const note of pending) note.startMs += stoodMs;
+      if (audio && (pending.length || last.audioEnd > audio.currentTime)) {
+        audio.resume().then(flush, () => {});
+      }
+    }
     function close() {
       if (!audio) return;
       clearTimeout(suspendTimer);
@@ -176,7 +212,7 @@ const lhPage = (() => {
       setTimeout(() => audio.close(), left * 1000 + 50);
     }
     const state = () => (audio ? audio.state : 'none');
-    return {start, play, close, log, state};
+    return {start, play, hold, resume, close, log, state};
   })();
   function startSound() {
     sound.start();
@@ -197,7 +233,7 @@ const lhPage = (() => {
   });
 
   return {
-    draw, nextKey, wait, ended, sound, keyLog,
+    draw, nextKey, wait, shown, ended, sound, keyLog,
     get lastDrawMs() {
       return lastDrawMs;
     },

@@ -1,0 +1,174 @@
+// The real letterhutsels in a window on a virtual X display (Xvfb): what the menu costs while it
+// waits, what the reveal costs, how soon a key's letter stands in the answer field's pixels, and
+// how soon the first complete frame stands after the start.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process_stats.h"
+#include "report.h"
+#include "window_program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view prompt = "Kies een mogelijkheid";
+constexpr int startRuns = 7;
+constexpr int latencySamples = 20;
+constexpr auto typingPause = 150ms;
+
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool menuComplete(WindowProgram& program) {
+  return program.waitForWindow() && program.waitForTextAt(20, 30, prompt) &&
+         program.waitForTextAt(24, 79, "░");
+}
+
+struct CpuShare {
+  std::string process, mainThread;
+  double processBefore, mainBefore;
+  Clock::time_point start = Clock::now();
+
+  explicit CpuShare(pid_t pid)
+      : process("/proc/" + std::to_string(pid) + "/stat"),
+        mainThread("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat"),
+        processBefore(cpuSeconds(process)),
+        mainBefore(cpuSeconds(mainThread)) {}
+
+  void report(const std::string& what, double goal) const {
+    double wall = seconds(Clock::now() - start);
+    figure(what + " (share of one core)", 100 * (cpuSeconds(process) - processBefore) / wall, "%",
+           goal);
+    figure("  of it the main thread", 100 * (cpuSeconds(mainThread) - mainBefore) / wall, "%",
+           goal);
+  }
+};
+
+void menuAtRest(const VirtualDisplay& display) {
+  WindowProgram program(display);
+  if (!menuComplete(program)) {
+    unmeasured("CPU while the menu waits 20 s", "the menu did not appear");
+    return;
+  }
+  CpuShare cpu(program.pid());
+  std::this_thread::sleep_for(20s);
+  cpu.report("CPU while the menu waits 20 s", 0.5);
+  // With the graphics driver's libraries (Mesa's, under Xvfb).
+  figure("peak resident memory (VmHWM)",
+         static_cast<double>(statusKb(std::to_string(program.pid()), "VmHWM")) / 1024, "MB", 128);
+  program.pressKeys("9");
+  program.waitForExit();
+}
+
+bool startOnePlayerGame(WindowProgram& program) {
+  if (!menuComplete(program)) return false;
+  program.pressKeys("1");
+  if (!program.waitForTextAt(20, 30, "Kies het aantal spelers")) return false;
+  program.pressKeys("1");
+  return program.waitForTextAt(23, 68, "30");
+}
+
+// Five arrangements of the reveal, 29 to 24: about 11 s of block letters redrawn every 2.2 s.
+void revealCost(WindowProgram& program) {
+  if (!program.waitForTextAt(23, 68, "29")) {
+    unmeasured("CPU during the reveal", "arrangement 29 did not come");
+    return;
+  }
+  CpuShare cpu(program.pid());
+  if (!program.waitForTextAt(23, 68, "24", 15s)) {
+    unmeasured("CPU during the reveal", "arrangement 24 did not come");
+    return;
+  }
+  cpu.report("CPU during the reveal, 5 steps", 2);
+}
+
+// A letter until it stands in the field's first cell, then Backspace until the cell is blank
+// again, timed from the moment the key went to the X server.
+void keyToPixels(WindowProgram& program) {
+  std::vector<double> milliseconds;
+  auto timed = [&](const std::string& key, ShownCell shows) {
+    std::this_thread::sleep_for(typingPause);
+    auto sent = Clock::now();
+    if (!program.pressKeyNow(key)) return false;
+    while (Clock::now() - sent < 1s) {
+      auto cell = program.cellNow(21, 28);
+      bool blankLike = cell && !cell->readable && shows.code == ' ';  // blank under the cursor
+      if (cell && (*cell == shows || blankLike)) {
+        milliseconds.push_back(1000 * seconds(Clock::now() - sent));
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int i = 0; i < latencySamples / 2; ++i) {
+    auto letter = static_cast<std::uint8_t>('A' + i % 26);
+    std::string name(1, static_cast<char>(letter));
+    if (!timed(name, asShown(letter, 0, 7)) || !timed("BackSpace", asShown(' ', 0, 7))) {
+      unmeasured("key to pixels in the answer field", "a key did not show");
+      return;
+    }
+  }
+  figure("key to pixels in the answer field (median of " + std::to_string(latencySamples) + ")",
+         median(milliseconds), "ms", 16);
+  figure("key to pixels in the answer field (slowest)",
+         *std::max_element(milliseconds.begin(), milliseconds.end()), "ms", 33);
+}
+
+void gameInAWindow(const VirtualDisplay& display) {
+  WindowProgram program(display);
+  if (!startOnePlayerGame(program)) {
+    unmeasured("the game in a window", "the game did not start");
+    return;
+  }
+  revealCost(program);
+  program.pressKeys("1");
+  if (!program.waitForTextAt(19, 26, "Speler 1")) {
+    unmeasured("key to pixels in the answer field", "the field did not open");
+    return;
+  }
+  keyToPixels(program);
+}
+
+// From the start of the process to the title screen and menu standing whole in the window.
+void startToFirstFrame(const VirtualDisplay& display) {
+  std::vector<double> milliseconds;
+  for (int run = 0; run < startRuns; ++run) {
+    auto start = Clock::now();
+    WindowProgram program(display);
+    if (!menuComplete(program)) {
+      unmeasured("start to the first complete frame", "the menu did not appear");
+      return;
+    }
+    milliseconds.push_back(1000 * seconds(Clock::now() - start));
+    program.pressKeys("9");
+    program.waitForExit();
+  }
+  figure("start to the first complete frame (median of " + std::to_string(startRuns) + ")",
+         median(milliseconds), "ms", 250);
+}
+
+void windowBenchmarks() {
+  VirtualDisplay display;
+  if (display.name().empty()) {
+    unmeasured("the window", "Xvfb did not start");
+    return;
+  }
+  startToFirstFrame(display);
+  menuAtRest(display);
+  gameInAWindow(display);
+}
+
+RegisterBenchmark windowBenchmark("window: menu, reveal, answer field and start under Xvfb",
+                                  windowBenchmarks);
+
+}  // namespace

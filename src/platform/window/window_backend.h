@@ -1,0 +1,71 @@
+#pragma once
+// The console in a window of its own through SDL2 video: the page as the VGA's text mode shows
+// it, at 4:3 and sharp, keys from the keyboard in the PC's codes, the same speaker as the
+// terminal's, and sleeping on events between changes so that a waiting game costs no CPU.
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "platform/raster/screen_image.h"
+#include "platform/window/window_layout.h"
+
+class WindowBackend : public Backend {
+ public:
+  // Tones go to `speaker`, opened with the window and closed with it.
+  explicit WindowBackend(ToneSink& speaker);
+  ~WindowBackend() override { close(); }
+  WindowBackend(const WindowBackend&) = delete;
+  WindowBackend& operator=(const WindowBackend&) = delete;
+
+  // Opens the window. Shows nothing and returns why when it cannot: no graphical display, no
+  // video driver, a window or renderer that cannot be made.
+  std::optional<std::string> open();
+
+  bool hasColor() const override { return !monochrome_; }
+  void present(const ScreenCells& cells, CursorState cursor) override;
+  void takeKeys(std::vector<std::string>& keys) override;
+  double now() override;
+  void waitUntil(double seconds) override;
+  std::uint32_t clockSeed() override;
+  void playTone(double start, double hz, double duration) override;
+  void close() override;
+
+ private:
+  std::optional<std::string> makeWindow();
+  bool makeTextures();
+  void relayout();
+  void draw();
+  void enlarge(const std::vector<CellRun>& runs);
+  void show();
+  void handle(const SDL_Event& event);
+  void handleWindowEvent(const SDL_WindowEvent& event);
+  void handleKey(const SDL_KeyboardEvent& event);
+  void toggleFullScreen();
+  void setHidden(bool hidden);
+  void keep(std::string key);
+
+  ToneSink& speaker_;
+  bool monochrome_ = false;
+  bool videoUp_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* mode_ = nullptr;      // the 720x400 picture
+  SDL_Texture* enlarged_ = nullptr;  // enlarged by whole pixels, where the scale is not whole
+  Area picture_;                     // where the picture stands in the window's pixels
+  Prescale prescale_;
+  bool enlargedValid_ = false;
+
+  ScreenImage image_;
+  ScreenCells page_{};
+  CursorState cursor_;
+  bool pageSet_ = false;
+  std::vector<std::string> pending_;  // keys that arrived, for takeKeys
+
+  // The clock stands still while the window is hidden: the game cannot be seen.
+  MonotonicClock::time_point origin_;
+  MonotonicClock::duration hiddenTotal_{};
+  std::optional<MonotonicClock::time_point> hiddenSince_;
+};

@@ -1,0 +1,145 @@
+// The program in its own window on a virtual X display: the screen read back from the window's
+// pixels cell by cell, the keys of a game, the ways it ends, the refusal without a display, and
+// the monochrome display.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/cp437.h"
+#include "pty_terminal.h"
+#include "window_program.h"
+
+namespace {
+
+constexpr std::string_view menuPrompt = "Kies een mogelijkheid";
+constexpr std::string_view countPrompt = "Kies het aantal spelers";
+constexpr std::string_view dialogQuestion = "║  Spel afbreken? (J/N)  ║";
+
+const VirtualDisplay& display() {
+  static const VirtualDisplay xvfb;
+  return xvfb;
+}
+
+// The terminal's palette numbers (ANSI order) as the PC's, and its own colours as grey on black.
+int cgaOf(int ansiNumber, int ownColour) {
+  constexpr int fromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (ansiNumber < 0) return ownColour;
+  return fromAnsi[ansiNumber & 7] + (ansiNumber & 8);
+}
+
+int cp437Of(const std::string& utf8) {
+  char32_t c = 0;
+  for (unsigned char byte : utf8)
+    c = byte < 0x80             ? byte
+        : (byte & 0xC0) == 0xC0 ? byte & (0x7F >> __builtin_clz(~(byte << 24)))
+                                : c << 6 | (byte & 0x3F);
+  return unicodeToCp437(c);
+}
+
+// Every cell of the window against the same screen on a terminal.
+testing::AssertionResult sameCells(const ShownScreen& window, const PtyTerminal& terminal) {
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      Cell cell = terminal.cell(row, column);
+      int code = cp437Of(cell.text);
+      ShownCell expected = asShown(static_cast<std::uint8_t>(code < 0 ? '?' : code),
+                                   cgaOf(cell.foreground, 7), cgaOf(cell.background, 0));
+      const ShownCell& shown = window.cell(row, column);
+      if (shown != expected)
+        return testing::AssertionFailure()
+               << "cell " << row << "," << column << " shows code " << int(shown.code) << " in "
+               << shown.foreground << " on " << shown.background << ", the terminal's \""
+               << cell.text << "\" reads as " << int(expected.code) << " in " << expected.foreground
+               << " on " << expected.background;
+    }
+  return testing::AssertionSuccess();
+}
+
+bool waitForMenu(WindowProgram& program) {
+  return program.waitForWindow() && program.waitForTextAt(20, 30, menuPrompt) &&
+         program.waitForTextAt(24, 79, "░");
+}
+
+}  // namespace
+
+TEST(Window, ShowsTheTitleScreenAndMenuCellForCellAsTheDisplayMemoryHoldsThem) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.waitForTextAt(20, 30, menuPrompt));
+  ASSERT_TRUE(terminal.waitForTextAt(24, 79, "░"));
+  WindowProgram program(display());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  EXPECT_TRUE(sameCells(program.lastScreen(), terminal)) << program.lastScreenText();
+  // What the title screen is made of, read from the pixels alone.
+  const ShownScreen& screen = program.lastScreen();
+  EXPECT_EQ(screen.text(2, 1, 8), "░░░╔════");
+  EXPECT_EQ(screen.cell(2, 4), (ShownCell{true, 0xC9, 15, 4}));   // white on red
+  EXPECT_EQ(screen.cell(12, 40), (ShownCell{true, ' ', -1, 1}));  // the menu's blue
+  EXPECT_EQ(screen.cell(25, 80), (ShownCell{true, ' ', -1, 0}));
+  EXPECT_EQ(screen.text(15, 31, 23), "1. Letterhutsels spelen");
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
+
+TEST(Window, OneThenTwoStartATwoPlayerGameAndEscapeThenJReturnsToTheMenu) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  WindowProgram program(display());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  program.pressKeys("1");
+  ASSERT_TRUE(program.waitForTextAt(20, 30, countPrompt)) << program.lastScreenText();
+  program.pressKeys("2");
+  ASSERT_TRUE(program.waitForTextAt(23, 68, "30")) << program.lastScreenText();
+  const ShownScreen& round = program.lastScreen();
+  EXPECT_EQ(round.text(2, 35, 9), "Woord : 1");
+  EXPECT_EQ(round.text(19, 61, 16), "Speler 2 ....  0");
+  EXPECT_EQ(round.text(21, 19, 24), "Speler 2: [2] of [ENTER]");
+  EXPECT_EQ(round.text(22, 19, 22), std::string(22, ' '));  // no third player
+
+  program.pressKeys("Escape");
+  ASSERT_TRUE(program.waitForTextAt(13, 27, dialogQuestion)) << program.lastScreenText();
+  program.typeText("j");
+  ASSERT_TRUE(program.waitForTextAt(20, 30, menuPrompt)) << program.lastScreenText();
+  EXPECT_TRUE(program.waitForTextAt(2, 4, "╔═══"));
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+  EXPECT_EQ(program.errors(), "");
+}
+
+TEST(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  WindowProgram program(display());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  ASSERT_TRUE(program.closeWindow());
+  EXPECT_EQ(program.waitForExit(2s), 0);
+}
+
+// Started from the desktop's menu: no terminal on stdin, no argument, a display: the window.
+TEST(Window, OpensWithoutArgumentsWhenStartedAwayFromATerminal) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  WindowProgram program(display(), {.arguments = {}});
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  EXPECT_TRUE(program.closeWindow());
+  EXPECT_EQ(program.waitForExit(2s), 0);
+}
+
+TEST(Window, WithoutADisplayRefusesInOneLineWithStatusOne) {
+  WindowProgram program(display(), {.withDisplay = false});
+  EXPECT_EQ(program.waitForExit(), 1);
+  const std::string& errors = program.errors();
+  EXPECT_EQ(errors.rfind("letterhutsels: ", 0), 0u) << errors;
+  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // exactly one line
+  EXPECT_TRUE(display().windowsNamed("Letterhutsels").empty());
+}
+
+// NO_COLOR: the monochrome display, as a monochrome monitor shows its attributes.
+TEST(Window, NoColorShowsTheMonochromeDisplay) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  WindowProgram program(display(), {.environment = {"NO_COLOR=1"}});
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  const ShownScreen& screen = program.lastScreen();
+  EXPECT_EQ(screen.cell(2, 4), (ShownCell{true, 0xC9, 15, 0}));   // intense on black
+  EXPECT_EQ(screen.cell(12, 40), (ShownCell{true, ' ', -1, 0}));  // no blue
+  EXPECT_EQ(screen.cell(20, 30), (ShownCell{true, 'K', 15, 0}));
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
