@@ -25,15 +25,17 @@ game: deps $(BUILD)/CMakeCache.txt
 play: game
 	$(BUILD)/letterhutsels
 
+CTEST_FLAGS ?=
 test: build web tests/web/node_modules/.package-lock.json
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 bench: build web tests/web/node_modules/.package-lock.json
 	$(BUILD)/bench/benchmarks
 
-# The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests again under AddressSanitizer and UndefinedBehaviorSanitizer. The browser tests run the
+# web build, which the sanitizers do not change: they would only repeat themselves.
 sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="$(CMAKE_FLAGS) -DLH_SANITIZE=ON"
+	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="$(CMAKE_FLAGS) -DLH_SANITIZE=ON" CTEST_FLAGS="-LE web"
 
 # The long forms of the long tests: ten million random keys, ten minutes of the real binary.
 soak: build

@@ -53,29 +53,56 @@ test('1 and 2 start a two-player game whose arrangements change every 40 ticks',
   }
 });
 
-// When the points at stake next change on the canvas, timed in the page, and how they read then.
-const nextChange = (page) => page.evaluate(() => new Promise((resolve) => {
+// Records in the page when the points at stake change on the canvas and when the page is hidden
+// and shown again, until `lhWatch.stop()`.
+const watchPointsAndVisibility = (page) => page.evaluate(() => {
   const context = document.getElementById('screen').getContext('2d');
-  const first = context.getImageData(67 * 9, 22 * 16, 18, 16).data.join();
+  const shown = () => context.getImageData(67 * 9, 22 * 16, 18, 16).data.join();
+  const watch = {changes: [], hidden: [], shown: [], stopped: false};
+  let last = shown();
   (function look() {
-    if (context.getImageData(67 * 9, 22 * 16, 18, 16).data.join() !== first) resolve(performance.now());
-    else requestAnimationFrame(look);
+    if (watch.stopped) return;
+    const now = shown();
+    if (now !== last) watch.changes.push(performance.now());
+    last = now;
+    requestAnimationFrame(look);
   })();
-}));
+  document.addEventListener('visibilitychange', () => {
+    watch[document.hidden ? 'hidden' : 'shown'].push(performance.now());
+  });
+  window.lhWatch = watch;
+});
 
 test('while the page is hidden the clock stands still, and the round goes on where it was', async () => {
   const {page, browser} = game;
-  await nextChange(page);
+  await watchPointsAndVisibility(page);
+  await page.waitForFunction(() => window.lhWatch.changes.length > 0, {timeout: 5000});
   const stake = points(await h.readPixels(page));
   const other = await browser.newPage();
   await new Promise((resolve) => setTimeout(resolve, 3000));  // longer than a step
+  const stakeWhileHidden = points(await h.readPixels(page));
   await page.bringToFront();
-  const shownAt = await page.evaluate(() => performance.now());
-  assert.strictEqual(points(await h.readPixels(page)), stake);
-  const changedAt = await nextChange(page);
-  assert.ok(changedAt - shownAt < 40 / ticksPerSecond * 1000, 'the step kept its own length');
-  assert.strictEqual(points(await h.readPixels(page)), stake - 1);
+  const watch = await page.evaluate(() => new Promise((resolve) => {
+    const {changes, shown} = window.lhWatch;
+    (function look() {
+      if (shown.length && changes.some((t) => t > shown[0])) {
+        window.lhWatch.stopped = true;
+        resolve(window.lhWatch);
+      } else {
+        setTimeout(look, 10);
+      }
+    })();
+  }));
   await other.close();
+  assert.strictEqual(watch.hidden.length, 1, 'the page was hidden once');
+  const [hiddenAt] = watch.hidden, [shownAt] = watch.shown;
+  const before = watch.changes.filter((t) => t < hiddenAt);
+  const after = watch.changes.find((t) => t > shownAt);
+  // The step that the hiding cut in two kept its length, less the time it stood still.
+  const ticks = (after - before.at(-1) - (shownAt - hiddenAt)) / 1000 * ticksPerSecond;
+  assert.ok(Math.abs(ticks - 40) < 2, `a step of ${ticks.toFixed(2)} ticks beside the hiding`);
+  assert.strictEqual(stakeWhileHidden, stake - (before.length - 1));
+  assert.strictEqual(points(await h.readPixels(page)), stakeWhileHidden - 1);
 });
 
 test('Space buzzes for player 1 and a wrong word gives the points to player 2', async () => {
