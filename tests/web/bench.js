@@ -10,6 +10,9 @@ const h = require('./harness');
 const menu = JSON.parse(execFileSync(process.env.LH_MENU_SCREEN, {encoding: 'utf8'}));
 const loads = 5;
 const idleSeconds = 20;
+// Before the idle measure: the first second at the menu still holds the browser's work left from
+// the start (5 to 17 % of a core here), which is not the menu's.
+const settleSeconds = 2;
 
 function report(what, value, unit) {
   console.log(`${what}\t${value}\t${unit}`);
@@ -79,6 +82,7 @@ async function idleCpu(url, what, prepare) {
     const {page} = await h.openGame(browser, url);
     await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
     await prepare(page);
+    await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
     const before = cpuByKind(pid);
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
@@ -102,7 +106,7 @@ async function idleCpu(url, what, prepare) {
     // A refused key starts the sound; its beep ends and the audio sleeps again.
     await idleCpu(server.url, 'sound on', async (page) => {
       await page.keyboard.press('5');
-      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await page.waitForFunction(() => lhPage.sound.state() === 'suspended', {timeout: 5000});
     });
   } finally {
     server.close();
