@@ -63,8 +63,11 @@ test('a key the menu refuses gives the error beep on the audio clock', async () 
 test('silence suspends the audio, and the next note wakes it', async () => {
   await until('suspended audio', async () => (await soundState()) === 'suspended');
   await game.page.keyboard.press('7');
-  assertSameNotes(await notesFrom(1, [200]), [[200, 2]]);
+  const [beep] = await notesFrom(1, [200]);
+  assertSameNotes([beep], [[200, 2]]);
   assert.strictEqual(await soundState(), 'running');
+  // Woken in time: the beep sounds at its place on the timeline, the wake within the latency.
+  assert.ok(beep.audio.late < 0.001, `${(beep.audio.late * 1000).toFixed(1)} ms late`);
 });
 
 test('the chime of a new arrangement is three abutting notes as the console plays them', async () => {

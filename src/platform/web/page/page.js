@@ -178,7 +178,10 @@ const lhPage = (() => {
       oscillator.connect(envelope).connect(audio.destination);
       oscillator.start(at);
       oscillator.stop(end);
-      if (testing) log.scheduled.push({startMs: note.startMs, hz: oscillator.frequency.value, start: at, stop: end});
+      if (testing) {
+        const late = at - mapped;  // behind the console's time plus the latency
+        log.scheduled.push({startMs: note.startMs, hz: oscillator.frequency.value, start: at, stop: end, late});
+      }
     }
     function suspendWhenSilent() {
       clearTimeout(suspendTimer);
