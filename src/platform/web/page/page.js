@@ -226,6 +226,7 @@ const lhPage = (() => {
   restart.addEventListener('click', () => location.reload());
   function ended() {
     running = false;
+    touchKeys.hidden = true;
     restart.hidden = false;
     restart.focus();
   }
