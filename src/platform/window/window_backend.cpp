@@ -38,8 +38,7 @@ void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
-WindowBackend::WindowBackend(ToneSink& speaker)
-    : speaker_(speaker), origin_(MonotonicClock::now()) {}
+WindowBackend::WindowBackend(ToneSink& speaker) : speaker_(speaker) {}
 
 std::optional<std::string> WindowBackend::open() {
   if (!graphicalDisplay())
@@ -187,7 +186,7 @@ void WindowBackend::handle(const SDL_Event& event) {
       handleKey(event.key);
       break;
     case SDL_TEXTINPUT:
-      for (auto& key : keysOfText(event.text.text)) keep(std::move(key));
+      for (auto& key : keysOfText(event.text.text, SDL_GetModState())) keep(std::move(key));
       break;
     case SDL_RENDER_TARGETS_RESET:
       enlargedValid_ = false;
@@ -246,12 +245,14 @@ void WindowBackend::toggleFullScreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the full screen
 }
 
+// The tones stand still with the clock, and sound as much later.
 void WindowBackend::setHidden(bool hidden) {
-  auto now = MonotonicClock::now();
-  if (hidden && !hiddenSince_) hiddenSince_ = now;
-  if (!hidden && hiddenSince_) {
-    hiddenTotal_ += now - *hiddenSince_;
-    hiddenSince_.reset();
+  if (hidden == clock_.standing()) return;
+  if (hidden) {
+    clock_.stop();
+    speaker_.hold();
+  } else {
+    speaker_.resume(clock_.run());
   }
 }
 
@@ -273,7 +274,7 @@ void WindowBackend::takeKeys(std::vector<std::string>& keys) {
 void WindowBackend::waitUntil(double seconds) {
   if (!renderer_ || !pending_.empty()) return;
   double from = now();
-  double wake = hiddenSince_ ? seconds : std::min(seconds, image_.nextChange(from));
+  double wake = clock_.standing() ? seconds : std::min(seconds, image_.nextChange(from));
   double remainingMs = (wake - from) * 1000;
   if (!(remainingMs > 0)) {
     draw();
@@ -290,8 +291,7 @@ void WindowBackend::waitUntil(double seconds) {
 }
 
 double WindowBackend::now() {
-  auto shown = (hiddenSince_ ? *hiddenSince_ : MonotonicClock::now()) - hiddenTotal_;
-  return std::chrono::duration<double>(shown - origin_).count();
+  return clock_.now();
 }
 
 std::uint32_t WindowBackend::clockSeed() {
@@ -299,7 +299,5 @@ std::uint32_t WindowBackend::clockSeed() {
 }
 
 void WindowBackend::playTone(double start, double hz, double duration) {
-  auto offset =
-      std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(start));
-  speaker_.play(origin_ + hiddenTotal_ + offset, hz, duration);
+  speaker_.play(clock_.timePoint(start), hz, duration);
 }
