@@ -68,12 +68,16 @@ std::optional<std::string> WindowBackend::makeWindow() {
   Area size = firstWindowSize(room.w, room.h - titleBarRoom);
   window_ = SDL_CreateWindow(
       title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(size.width, smallestWidth),
-      std::max(size.height, smallestHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      std::max(size.height, smallestHeight),
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) return sdlError("het venster kan niet worden gemaakt");
   SDL_SetWindowMinimumSize(window_, smallestWidth, smallestHeight);
+  // A renderer may make the window anew (for OpenGL): hidden till then, so that no window comes
+  // and goes.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return sdlError("het venster kan niet worden getekend");
   if (!makeTextures()) return sdlError("het venster kan niet worden getekend");
+  SDL_ShowWindow(window_);
   show();  // black until the first page
   return std::nullopt;
 }
