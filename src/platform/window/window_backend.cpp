@@ -66,10 +66,10 @@ std::optional<std::string> WindowBackend::makeWindow() {
   SDL_Rect room{0, 0, 2 * modeWidth, 1080};
   SDL_GetDisplayUsableBounds(0, &room);
   Area size = firstWindowSize(room.w, room.h - titleBarRoom);
-  window_ = SDL_CreateWindow(
-      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(size.width, smallestWidth),
-      std::max(size.height, smallestHeight),
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  window_ =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(size.width, smallestWidth), std::max(size.height, smallestHeight),
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) return sdlError("het venster kan niet worden gemaakt");
   SDL_SetWindowMinimumSize(window_, smallestWidth, smallestHeight);
   // A renderer may make the window anew (for OpenGL): hidden till then, so that no window comes
