@@ -1,5 +1,5 @@
 // The terminal's clock without the time the game stood still.
-#include "platform/terminal/pausable_clock.h"
+#include "platform/pausable_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one key vocabulary: keys as pollKey gives them, named once for every backend and the game.
 // An ordinary key is one character; an extended key is character 0 and the PC's scan code.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,52 @@ constexpr unsigned char altLetter(char letter) {
 }
 }  // namespace scan
 
+// An extended key's scan codes alone and with Shift, Ctrl or Alt; 0 where the PC gives nothing.
+// The cursor and editing keys give the same code with Shift as without.
+struct ScanCodes {
+  unsigned char plain, shift, ctrl, alt;
+
+  // Alt goes before Ctrl, Ctrl before Shift, as the PC has one code for each key at most.
+  constexpr unsigned char with(bool shiftHeld, bool ctrlHeld, bool altHeld) const {
+    return altHeld ? alt : ctrlHeld ? ctrl : shiftHeld ? shift : plain;
+  }
+};
+
+namespace scan {
+inline constexpr ScanCodes upKeys{up, up, ctrlUp, altUp};
+inline constexpr ScanCodes downKeys{down, down, ctrlDown, altDown};
+inline constexpr ScanCodes rightKeys{right, right, ctrlRight, altRight};
+inline constexpr ScanCodes leftKeys{left, left, ctrlLeft, altLeft};
+inline constexpr ScanCodes homeKeys{home, home, ctrlHome, altHome};
+inline constexpr ScanCodes endKeys{end, end, ctrlEnd, altEnd};
+inline constexpr ScanCodes insertKeys{insert, insert, ctrlInsert, altInsert};
+inline constexpr ScanCodes deleteKeys{del, del, ctrlDelete, altDelete};
+inline constexpr ScanCodes pageUpKeys{pageUp, pageUp, ctrlPageUp, altPageUp};
+inline constexpr ScanCodes pageDownKeys{pageDown, pageDown, ctrlPageDown, altPageDown};
+
+// F1 to F12.
+constexpr ScanCodes functionKeys(int n) {
+  auto at = [n](unsigned char first, int from) {
+    return static_cast<unsigned char>(first + n - from);
+  };
+  if (n <= 10) return {at(f1, 1), at(shiftF1, 1), at(ctrlF1, 1), at(altF1, 1)};
+  return {at(f11, 11), at(shiftF11, 11), at(ctrlF11, 11), at(altF11, 11)};
+}
+}  // namespace scan
+
 inline std::string extendedKey(unsigned char scanCode) {
   return {'\0', static_cast<char>(scanCode)};
+}
+
+// Alt with a letter, a digit, "-" or "=": the keys the PC gives a code of their own with Alt.
+inline std::optional<std::string> altKey(char32_t c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  if (c >= 'A' && c <= 'Z') return extendedKey(scan::altLetter(static_cast<char>(c)));
+  if (c >= '1' && c <= '9') return extendedKey(static_cast<unsigned char>(scan::alt1 + c - '1'));
+  if (c == '0') return extendedKey(scan::alt1 + 9);
+  if (c == '-') return extendedKey(scan::altMinus);
+  if (c == '=') return extendedKey(scan::altEquals);
+  return std::nullopt;
 }
 // F1 to F10.
 inline std::string functionKey(int n) {

@@ -49,6 +49,11 @@ TEST(ClosedStandardError, TheMenuWaitsWithoutBurningACore) {
 // either refuses with one line, having drawn nothing, or plays on an untouched screen. ALSA,
 // without a sound card or its configuration, has much to say.
 TEST(DescriptorLimit, NeverLetsALibraryWriteOnTheScreen) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Their runtime needs descriptors of its own (a pipe to probe memory before a check reports),
+  // and under these limits it reports its own failure.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   for (rlim_t limit : {4, 5, 6, 7, 8, 10}) {
     SCOPED_TRACE(testing::Message() << "ulimit -n " << limit);
     PtyTerminal terminal(

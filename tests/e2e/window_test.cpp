@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "audio_capture.h"
 #include "console/cp437.h"
 #include "pty_terminal.h"
 #include "window_program.h"
@@ -111,6 +113,27 @@ TEST(Window, ClosingTheWindowEndsTheProgramWithStatusZero) {
   ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
   ASSERT_TRUE(program.closeWindow());
   EXPECT_EQ(program.waitForExit(2s), 0);
+}
+
+// The window's game sounds through the same speaker as the terminal's.
+TEST(Window, AnInvalidKeyAtTheMenuPlaysTheErrorBeep) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  AudioCapture capture;
+  WindowProgram program(display(), {.environment = capture.environment()});
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (!capture.deviceOpen(program.pid()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(capture.deviceOpen(program.pid())) << "the device did not open";
+  program.typeText("x");
+  std::this_thread::sleep_for(300ms);
+  program.pressKeys("9");
+  ASSERT_EQ(program.waitForExit(), 0);
+
+  std::vector<HeardTone> tones = tonesIn(capture.samples());
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_NEAR(tones[0].hz, 200, 2);
+  EXPECT_NEAR(tones[0].seconds, 2 / 18.2065, 0.001);  // two ticks
 }
 
 // Started from the desktop's menu: no terminal on stdin, no argument, a display: the window.

@@ -197,15 +197,15 @@ WindowProgram::~WindowProgram() {
 
 bool WindowProgram::waitForWindow(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
+  for (;;) {
     auto windows = display_.windowsNamed("Letterhutsels", pid_);
     if (!windows.empty()) {
       window_ = windows.front();
       return true;
     }
+    if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(20ms);
   }
-  return false;
 }
 
 std::optional<ShownScreen> WindowProgram::screen() const {
@@ -226,6 +226,8 @@ bool WindowProgram::waitForTextAt(int row, int column, std::string_view text,
     if (auto shown = screen()) {
       last_ = *shown;
       if (last_.text(row, column, length) == text) return true;
+    } else {
+      waitForWindow(0ms);  // the one found was made anew: find its successor
     }
     std::this_thread::sleep_for(20ms);
   } while (Clock::now() < deadline);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "platform/terminal/pausable_clock.h"
+#include "platform/pausable_clock.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_keys.h"
 

@@ -13,63 +13,34 @@ namespace {
 constexpr char32_t escape = 0x1B;
 constexpr std::size_t longestParameters = 16;  // longer than any key's; mouse reports fit too
 
-// An extended key's scan codes alone and with Shift, Ctrl or Alt; 0 where the PC gives nothing.
-// The cursor and editing keys give the same code with Shift as without.
-struct ScanCodes {
-  unsigned char plain, shift, ctrl, alt;
-};
-
-constexpr ScanCodes upKeys{scan::up, scan::up, scan::ctrlUp, scan::altUp};
-constexpr ScanCodes downKeys{scan::down, scan::down, scan::ctrlDown, scan::altDown};
-constexpr ScanCodes rightKeys{scan::right, scan::right, scan::ctrlRight, scan::altRight};
-constexpr ScanCodes leftKeys{scan::left, scan::left, scan::ctrlLeft, scan::altLeft};
-constexpr ScanCodes homeKeys{scan::home, scan::home, scan::ctrlHome, scan::altHome};
-constexpr ScanCodes endKeys{scan::end, scan::end, scan::ctrlEnd, scan::altEnd};
-constexpr ScanCodes insertKeys{scan::insert, scan::insert, scan::ctrlInsert, scan::altInsert};
-constexpr ScanCodes deleteKeys{scan::del, scan::del, scan::ctrlDelete, scan::altDelete};
-constexpr ScanCodes pageUpKeys{scan::pageUp, scan::pageUp, scan::ctrlPageUp, scan::altPageUp};
-constexpr ScanCodes pageDownKeys{scan::pageDown, scan::pageDown, scan::ctrlPageDown,
-                                 scan::altPageDown};
-
-// F1 to F12.
-constexpr ScanCodes functionKeys(int n) {
-  auto at = [n](unsigned char first, int from) {
-    return static_cast<unsigned char>(first + n - from);
-  };
-  if (n <= 10)
-    return {at(scan::f1, 1), at(scan::shiftF1, 1), at(scan::ctrlF1, 1), at(scan::altF1, 1)};
-  return {at(scan::f11, 11), at(scan::shiftF11, 11), at(scan::ctrlF11, 11), at(scan::altF11, 11)};
-}
-
-// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8. Alt (or Meta) goes before
-// Ctrl, Ctrl before Shift, as the PC has one code for each key at most.
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8; Meta counts as Alt.
 std::optional<std::string> modified(std::optional<ScanCodes> key, int modifier) {
   if (!key) return std::nullopt;
   constexpr int shiftHeld = 1, altHeld = 2, ctrlHeld = 4, metaHeld = 8;
   int held = modifier - 1;
-  unsigned char code = (held & (altHeld | metaHeld)) ? key->alt
-                       : (held & ctrlHeld)           ? key->ctrl
-                       : (held & shiftHeld)          ? key->shift
-                                                     : key->plain;
+  unsigned char code = key->with(held & shiftHeld, held & ctrlHeld, held & (altHeld | metaHeld));
   if (code == 0) return std::nullopt;
   return extendedKey(code);
 }
 
 // The keys of CSI 1;m X and of SS3 X, by the final character X.
 constexpr std::pair<char32_t, ScanCodes> finalKeys[] = {
-    {'A', upKeys},          {'B', downKeys},        {'C', rightKeys},       {'D', leftKeys},
-    {'H', homeKeys},        {'F', endKeys},         {'P', functionKeys(1)}, {'Q', functionKeys(2)},
-    {'R', functionKeys(3)}, {'S', functionKeys(4)},
+    {'A', scan::upKeys},          {'B', scan::downKeys},        {'C', scan::rightKeys},
+    {'D', scan::leftKeys},        {'H', scan::homeKeys},        {'F', scan::endKeys},
+    {'P', scan::functionKeys(1)}, {'Q', scan::functionKeys(2)}, {'R', scan::functionKeys(3)},
+    {'S', scan::functionKeys(4)},
 };
 
 // The keys of CSI n ~, by the number n (VT220 and xterm; 1 and 4 are Home and End on the Linux
 // console and in screen, 7 and 8 in rxvt).
 constexpr std::pair<int, ScanCodes> numberedKeys[] = {
-    {1, homeKeys},         {2, insertKeys},        {3, deleteKeys},        {4, endKeys},
-    {5, pageUpKeys},       {6, pageDownKeys},      {7, homeKeys},          {8, endKeys},
-    {11, functionKeys(1)}, {12, functionKeys(2)},  {13, functionKeys(3)},  {14, functionKeys(4)},
-    {15, functionKeys(5)}, {17, functionKeys(6)},  {18, functionKeys(7)},  {19, functionKeys(8)},
-    {20, functionKeys(9)}, {21, functionKeys(10)}, {23, functionKeys(11)}, {24, functionKeys(12)},
+    {1, scan::homeKeys},          {2, scan::insertKeys},        {3, scan::deleteKeys},
+    {4, scan::endKeys},           {5, scan::pageUpKeys},        {6, scan::pageDownKeys},
+    {7, scan::homeKeys},          {8, scan::endKeys},           {11, scan::functionKeys(1)},
+    {12, scan::functionKeys(2)},  {13, scan::functionKeys(3)},  {14, scan::functionKeys(4)},
+    {15, scan::functionKeys(5)},  {17, scan::functionKeys(6)},  {18, scan::functionKeys(7)},
+    {19, scan::functionKeys(8)},  {20, scan::functionKeys(9)},  {21, scan::functionKeys(10)},
+    {23, scan::functionKeys(11)}, {24, scan::functionKeys(12)},
 };
 
 template <typename Name, std::size_t size>
@@ -144,17 +115,6 @@ std::optional<std::string> singleShiftKey(std::string_view parameters, char32_t 
   if (final >= 'j' && final <= 'y') return std::string(1, keypad[final - 'j']);
   if (final >= 'a' && final <= 'd') return modified(byFinal(final - 'a' + 'A'), ctrl);  // rxvt
   return modified(byFinal(final), modifier);
-}
-
-// Escape and a key: how terminals send Alt with that key.
-std::optional<std::string> altKey(char32_t c) {
-  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  if (c >= 'A' && c <= 'Z') return extendedKey(scan::altLetter(static_cast<char>(c)));
-  if (c >= '1' && c <= '9') return extendedKey(static_cast<unsigned char>(scan::alt1 + c - '1'));
-  if (c == '0') return extendedKey(scan::alt1 + 9);
-  if (c == '-') return extendedKey(scan::altMinus);
-  if (c == '=') return extendedKey(scan::altEquals);
-  return std::nullopt;  // dropped with the Escape that came with it
 }
 
 }  // namespace

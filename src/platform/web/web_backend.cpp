@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -39,9 +38,7 @@ EM_ASYNC_JS(void, lhWaitUntilShown, (), { await lhPage.shown(); });
 // clang-format on
 
 WebBackend::WebBackend(ToneSink& sound)
-    : origin_(MonotonicClock::now()),
-      sound_(sound),
-      canvasPixels_(static_cast<std::size_t>(modeWidth * modeHeight)) {
+    : sound_(sound), canvasPixels_(static_cast<std::size_t>(modeWidth * modeHeight)) {
   sound_.open();
 }
 
@@ -83,7 +80,7 @@ void WebBackend::takeKeys(std::vector<std::string>& keys) {
 }
 
 double WebBackend::now() {
-  return std::chrono::duration<double>(MonotonicClock::now() - origin_).count();
+  return clock_.now();
 }
 
 // Sleeps in the browser's event loop; wakes on the way for a blink phase, which is redrawn, and
@@ -104,12 +101,10 @@ void WebBackend::waitUntil(double seconds) {
 }
 
 void WebBackend::standStillWhileHidden() {
+  clock_.stop();
   sound_.hold();
-  auto hiddenAt = MonotonicClock::now();
   lhWaitUntilShown();
-  auto stood = MonotonicClock::now() - hiddenAt;
-  origin_ += stood;
-  sound_.resume(stood);
+  sound_.resume(clock_.run());
 }
 
 std::uint32_t WebBackend::clockSeed() {
@@ -117,9 +112,7 @@ std::uint32_t WebBackend::clockSeed() {
 }
 
 void WebBackend::playTone(double start, double hz, double duration) {
-  auto offset =
-      std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(start));
-  sound_.play(origin_ + offset, hz, duration);
+  sound_.play(clock_.timePoint(start), hz, duration);
 }
 
 void WebBackend::close() {

@@ -1,12 +1,12 @@
 #pragma once
 // The console in a web page: the raster's pixels on a canvas, keys from the page (keyboard and
-// touch buttons), the clock on the monotonic clock, and waits that hand the browser back its event
-// loop (Asyncify) until the time or a key comes. While the page is hidden the clock stands still,
-// so that a game goes on where the player left it. The page itself (page/page.js) does the DOM's
-// part.
+// touch buttons), the console's clock, and waits that hand the browser back its event loop
+// (Asyncify) until the time or a key comes. While the page is hidden the clock stands still, so
+// that a game goes on where the player left it. The page itself (page/page.js) does the DOM's part.
 #include <vector>
 
 #include "console/backend.h"
+#include "platform/pausable_clock.h"
 #include "platform/raster/screen_image.h"
 
 class WebBackend : public Backend {
@@ -30,7 +30,7 @@ class WebBackend : public Backend {
   void draw();
   void standStillWhileHidden();
 
-  MonotonicClock::time_point origin_;
+  PausableClock clock_;
   ToneSink& sound_;
   bool open_ = true;
   ScreenCells page_{};

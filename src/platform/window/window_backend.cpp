@@ -38,8 +38,7 @@ void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 
 }  // namespace
 
-WindowBackend::WindowBackend(ToneSink& speaker)
-    : speaker_(speaker), origin_(MonotonicClock::now()) {}
+WindowBackend::WindowBackend(ToneSink& speaker) : speaker_(speaker) {}
 
 std::optional<std::string> WindowBackend::open() {
   if (!graphicalDisplay())
@@ -67,14 +66,18 @@ std::optional<std::string> WindowBackend::makeWindow() {
   SDL_Rect room{0, 0, 2 * modeWidth, 1080};
   SDL_GetDisplayUsableBounds(0, &room);
   Area size = firstWindowSize(room.w, room.h - titleBarRoom);
-  window_ = SDL_CreateWindow(
-      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(size.width, smallestWidth),
-      std::max(size.height, smallestHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(size.width, smallestWidth), std::max(size.height, smallestHeight),
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) return sdlError("het venster kan niet worden gemaakt");
   SDL_SetWindowMinimumSize(window_, smallestWidth, smallestHeight);
+  // A renderer may make the window anew (for OpenGL): hidden till then, so that no window comes
+  // and goes.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return sdlError("het venster kan niet worden getekend");
   if (!makeTextures()) return sdlError("het venster kan niet worden getekend");
+  SDL_ShowWindow(window_);
   show();  // black until the first page
   return std::nullopt;
 }
@@ -187,7 +190,7 @@ void WindowBackend::handle(const SDL_Event& event) {
       handleKey(event.key);
       break;
     case SDL_TEXTINPUT:
-      for (auto& key : keysOfText(event.text.text)) keep(std::move(key));
+      for (auto& key : keysOfText(event.text.text, SDL_GetModState())) keep(std::move(key));
       break;
     case SDL_RENDER_TARGETS_RESET:
       enlargedValid_ = false;
@@ -246,12 +249,14 @@ void WindowBackend::toggleFullScreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the full screen
 }
 
+// The tones stand still with the clock, and sound as much later.
 void WindowBackend::setHidden(bool hidden) {
-  auto now = MonotonicClock::now();
-  if (hidden && !hiddenSince_) hiddenSince_ = now;
-  if (!hidden && hiddenSince_) {
-    hiddenTotal_ += now - *hiddenSince_;
-    hiddenSince_.reset();
+  if (hidden == clock_.standing()) return;
+  if (hidden) {
+    clock_.stop();
+    speaker_.hold();
+  } else {
+    speaker_.resume(clock_.run());
   }
 }
 
@@ -273,7 +278,7 @@ void WindowBackend::takeKeys(std::vector<std::string>& keys) {
 void WindowBackend::waitUntil(double seconds) {
   if (!renderer_ || !pending_.empty()) return;
   double from = now();
-  double wake = hiddenSince_ ? seconds : std::min(seconds, image_.nextChange(from));
+  double wake = clock_.standing() ? seconds : std::min(seconds, image_.nextChange(from));
   double remainingMs = (wake - from) * 1000;
   if (!(remainingMs > 0)) {
     draw();
@@ -290,8 +295,7 @@ void WindowBackend::waitUntil(double seconds) {
 }
 
 double WindowBackend::now() {
-  auto shown = (hiddenSince_ ? *hiddenSince_ : MonotonicClock::now()) - hiddenTotal_;
-  return std::chrono::duration<double>(shown - origin_).count();
+  return clock_.now();
 }
 
 std::uint32_t WindowBackend::clockSeed() {
@@ -299,7 +303,5 @@ std::uint32_t WindowBackend::clockSeed() {
 }
 
 void WindowBackend::playTone(double start, double hz, double duration) {
-  auto offset =
-      std::chrono::duration_cast<MonotonicClock::duration>(std::chrono::duration<double>(start));
-  speaker_.play(origin_ + hiddenTotal_ + offset, hz, duration);
+  speaker_.play(clock_.timePoint(start), hz, duration);
 }

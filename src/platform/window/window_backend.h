@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "platform/pausable_clock.h"
 #include "platform/raster/screen_image.h"
 #include "platform/window/window_layout.h"
 
@@ -64,8 +65,6 @@ class WindowBackend : public Backend {
   bool pageSet_ = false;
   std::vector<std::string> pending_;  // keys that arrived, for takeKeys
 
-  // The clock stands still while the window is hidden: the game cannot be seen.
-  MonotonicClock::time_point origin_;
-  MonotonicClock::duration hiddenTotal_{};
-  std::optional<MonotonicClock::time_point> hiddenSince_;
+  // Stands still while the window is hidden: the game cannot be seen.
+  PausableClock clock_;
 };

@@ -1,4 +1,4 @@
-#include "platform/terminal/pausable_clock.h"
+#include "platform/pausable_clock.h"
 
 #include <algorithm>
 #include <chrono>

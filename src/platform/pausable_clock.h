@@ -1,7 +1,8 @@
 #pragma once
-// The console's clock on a real terminal: the monotonic clock less every stretch in which the game
+// The console's clock on a real screen: the monotonic clock less every stretch in which the game
 // stood still because it could not be seen or could not run (suspended, stopped from outside, its
-// output blocked, the too-small notice showing). On return it goes on from the moment it stopped.
+// output blocked, the too-small notice showing, the window minimised). On return it goes on from
+// the moment it stopped.
 #include <optional>
 
 #include "console/backend.h"
