@@ -103,6 +103,14 @@ test('while the page is hidden the clock stands still, and the round goes on whe
   assert.ok(Math.abs(ticks - 40) < 2, `a step of ${ticks.toFixed(2)} ticks beside the hiding`);
   assert.strictEqual(stakeWhileHidden, stake - (before.length - 1));
   assert.strictEqual(points(await h.readPixels(page)), stakeWhileHidden - 1);
+  // Nothing sounded while hidden; the chime of the step after it sounds in its place.
+  await page.waitForFunction((shownAt) => lhPage.sound.log.scheduled.filter((n) => n.startMs > shownAt)
+      .length >= 3, {timeout: 5000}, shownAt);
+  const {scheduled} = await page.evaluate(() => lhPage.sound.log);
+  assert.deepStrictEqual(scheduled.filter((n) => n.startMs > hiddenAt && n.startMs < shownAt), []);
+  for (const note of scheduled.filter((n) => n.startMs > shownAt)) {
+    assert.ok(note.late < 0.001, `a note ${(note.late * 1000).toFixed(1)} ms late`);
+  }
 });
 
 test('Space buzzes for player 1 and a wrong word gives the points to player 2', async () => {
