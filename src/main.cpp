@@ -1,14 +1,12 @@
 // letterhutsels: the game on the terminal it is started from, or in a window of its own.
 #include <cstdio>
-#include <exception>
 
 #include "command_line.h"
-#include "console/console.h"
 #include "platform/speaker/speaker.h"
 #include "platform/terminal/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
-#include "shell/start_up.h"
+#include "shell/program_run.h"
 
 namespace {
 
@@ -18,18 +16,7 @@ int play(PlatformBackend& backend) {
     std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
     return 1;
   }
-  try {
-    console.attach(backend);
-    startUp();
-  } catch (const ProgramEnd& end) {
-    backend.close();
-    return end.status;
-  } catch (const std::exception& error) {
-    backend.close();
-    std::fprintf(stderr, "letterhutsels: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  return runProgram(backend);
 }
 
 }  // namespace

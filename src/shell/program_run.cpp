@@ -1,0 +1,22 @@
+#include "shell/program_run.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "shell/start_up.h"
+
+int runProgram(Backend& backend) {
+  try {
+    console.attach(backend);
+    startUp();
+  } catch (const ProgramEnd& end) {
+    backend.close();
+    return end.status;
+  } catch (const std::exception& error) {
+    backend.close();
+    std::fprintf(stderr, "letterhutsels: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
