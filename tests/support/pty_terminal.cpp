@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -206,6 +207,7 @@ bool PtyTerminal::pump(std::chrono::milliseconds timeout) {
   if (watched[0].revents & POLLIN) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
+      lastArrival_ = Clock::now();
       output_.append(buffer, static_cast<std::size_t>(n));
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
       if (requestedSize_) resize(requestedSize_->first, requestedSize_->second);
@@ -362,6 +364,14 @@ std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
     while (pump(0ms)) {
     }  // what it wrote last
   return status_;
+}
+
+long PtyTerminal::writeCalls() const {
+  std::string pid = std::to_string(pid_);
+  std::ifstream io("/proc/" + pid + "/task/" + pid + "/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.starts_with("syscw: ")) return std::stol(line.substr(7));
+  return -1;
 }
 
 bool PtyTerminal::modesRestored() const {
