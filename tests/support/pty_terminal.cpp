@@ -276,16 +276,20 @@ Cell PtyTerminal::cell(int row, int column) const {
           cell.attrs.reverse != 0};
 }
 
-std::vector<std::string> PtyTerminal::cellTexts() const {
-  std::vector<std::string> cells;
+std::vector<Cell> PtyTerminal::cells() const {
+  std::vector<Cell> all;
   for (int row = 1; row <= rows_; ++row)
-    for (int column = 1; column <= columns_; ++column) {
-      Cell c = cell(row, column);
-      cells.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
-                      std::to_string(c.background) + (c.bold ? "b" : "") +
-                      (c.underline ? "u" : "") + (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
-    }
-  return cells;
+    for (int column = 1; column <= columns_; ++column) all.push_back(cell(row, column));
+  return all;
+}
+
+std::vector<std::string> PtyTerminal::cellTexts() const {
+  std::vector<std::string> texts;
+  for (const Cell& c : cells())
+    texts.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
+                    std::to_string(c.background) + (c.bold ? "b" : "") + (c.underline ? "u" : "") +
+                    (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
+  return texts;
 }
 
 std::string PtyTerminal::text(int row, int column, int length) const {

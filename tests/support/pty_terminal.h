@@ -99,6 +99,8 @@ class PtyTerminal {
   std::string screen() const;
   // One cell, row and column 1-based.
   Cell cell(int row, int column) const;
+  // Every cell, row by row.
+  std::vector<Cell> cells() const;
   // Every cell as text with its colours and attributes, row by row: whole screens to compare.
   std::vector<std::string> cellTexts() const;
   // The terminal's present size.
