@@ -2,6 +2,7 @@
 // with SDL's disk driver: what the reveal costs in CPU and wakeups, in write calls and bytes on the
 // terminal, how regular its steps are, how soon a typed letter shows. On the virtual console: the
 // CPU of a whole game, and the memory a hundred games leave behind.
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "art/block_font.h"
@@ -78,26 +80,54 @@ std::vector<Step> followReveal(PtyTerminal& terminal) {
   return steps;
 }
 
-// The last step also clears the message box for the verdict: only steps 29 to 1 count.
+// The last step also clears the message box for the verdict: only steps 29 to 1 count. The bound
+// of the first lets the cursor and the colours start wherever suits it best.
 void reportRevealOutput(const std::vector<Step>& steps, int columns) {
   std::vector<double> writes;
   std::size_t bytes = 0, fewest = 0;
   FewestBytes bound(columns);
-  bound.between(steps[0].cells, steps[1].cells);  // where step 30 left the cursor and colours
   for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
     writes.push_back(static_cast<double>(steps[i].writesSoFar - steps[i - 1].writesSoFar));
     bytes += steps[i].bytesSoFar - steps[i - 1].bytesSoFar;
-    if (i > 1) fewest += bound.between(steps[i - 1].cells, steps[i].cells);
+    fewest += bound.between(steps[i - 1].cells, steps[i].cells);
   }
   figure("write calls per reveal step, median", median(writes), "", 1);
   figure("write calls per reveal step, most", *std::max_element(writes.begin(), writes.end()), "",
          1);
-  // Step 29's bytes are left out of the ratio with its bound.
-  std::size_t counted = bytes - (steps[1].bytesSoFar - steps[0].bytesSoFar);
-  reading("bytes per reveal step, steps 28-1", static_cast<double>(counted) / (steps.size() - 3),
-          "B");
-  figure("bytes per reveal step / fewest possible", static_cast<double>(counted) / fewest, "", 1.3);
+  reading("bytes per reveal step", static_cast<double>(bytes) / writes.size(), "B");
+  figure("bytes per reveal step / fewest possible", static_cast<double>(bytes) / fewest, "", 1.3);
 }
+
+// How late this machine wakes a bare sleep of one tick, measured beside the program: a step can be
+// no more punctual than the machine's wakeups (milliseconds, now and then, on a virtual machine),
+// and the arrival of its bytes is seen through one more wakeup of this process.
+class WakeLatency {
+ public:
+  WakeLatency()
+      : sleeper_([this](std::stop_token stop) {
+          timespec tick{0, static_cast<long>(1e9 / ticksPerSecond)};
+          while (!stop.stop_requested()) {
+            auto asleep = Clock::now();
+            ppoll(nullptr, 0, &tick, nullptr);
+            late_.push_back(1000 * (seconds(Clock::now() - asleep) - 1 / ticksPerSecond));
+          }
+        }) {}
+
+  void report() {
+    sleeper_.request_stop();
+    sleeper_.join();
+    std::sort(late_.begin(), late_.end());
+    reading("this machine: a bare one-tick sleep wakes late, median", late_[late_.size() / 2],
+            "ms");
+    reading("this machine: a bare one-tick sleep wakes late, 99th pct.",
+            late_[late_.size() * 99 / 100], "ms");
+    reading("this machine: a bare one-tick sleep wakes late, most", late_.back(), "ms");
+  }
+
+ private:
+  std::vector<double> late_;
+  std::jthread sleeper_;
+};
 
 // Arrangement 30 comes whenever the round starts and its first pause ends at the next tick: the
 // whole steps are those from arrangement 29 on.
@@ -165,7 +195,9 @@ void gameOnATerminal() {
       unmeasured(what, "the game did not start");
       return;
     }
+    WakeLatency wakeLatency;
     std::vector<Step> steps = followReveal(terminal);
+    wakeLatency.report();
     if (steps.empty()) {
       unmeasured(what, "an arrangement did not come");
       return;

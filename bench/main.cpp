@@ -27,9 +27,16 @@ void reportUsage(const std::string& what, const Usage& usage, double cpuGoal,
     figure(wakeups, usage.whole.wakeupsPerSecond, "/s", *wakeupGoal);
   else
     reading(wakeups, usage.whole.wakeupsPerSecond, "/s");
-  for (const Usage::Share& thread : usage.threads)
+  int idle = 0;
+  for (const Usage::Share& thread : usage.threads) {
+    if (thread.cpuPercent == 0 && thread.wakeupsPerSecond == 0) {
+      ++idle;
+      continue;
+    }
     std::printf("    thread %-16s %8.4f %% CPU %8.2f wakeups/s\n", thread.name.c_str(),
                 thread.cpuPercent, thread.wakeupsPerSecond);
+  }
+  if (idle > 0) std::printf("    threads that did not run: %d\n", idle);
   if (usage.endedThreads > 0)
     reading("  threads that ended meanwhile, not counted", usage.endedThreads, "");
 }

@@ -139,6 +139,11 @@ bool takesWindowOperations() {
   return (type && std::string_view(type).starts_with("xterm")) || std::getenv("VTE_VERSION");
 }
 
+void writeMark(const std::string& mark) {
+  if (mark.empty()) return;
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, mark.data(), mark.size());
+}
+
 timespec timespecOf(double seconds) {
   double whole = std::floor(seconds);
   return {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
@@ -219,11 +224,6 @@ void TerminalBackend::learnSynchronizedOutput() {
   if (startMark.empty() || !end || !*end) return;
   syncStart_ = startMark;
   syncEnd_ = end;
-}
-
-void TerminalBackend::writeMark(const std::string& mark) {
-  if (!mark.empty()) [[maybe_unused]]
-    ssize_t written = ::write(STDOUT_FILENO, mark.data(), mark.size());
 }
 
 void TerminalBackend::close() {

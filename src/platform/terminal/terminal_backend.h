@@ -38,7 +38,6 @@ class TerminalBackend : public Backend {
   void askToGrow();
   void bufferWholeUpdates();
   void learnSynchronizedOutput();
-  void writeMark(const std::string& mark);
   void draw();
   void drawNotice();
   void update();
