@@ -1,7 +1,8 @@
-// A game's figures. In the real letterhutsels on a pseudo-terminal: what the reveal costs in CPU
-// and in bytes on the terminal, how regular its steps are, how soon a typed letter shows. On the
-// virtual console: the CPU of a whole game, and the memory a hundred games leave behind.
-#include <dirent.h>
+// A game's figures. In the real letterhutsels on a pseudo-terminal, with a real sound server and
+// with SDL's disk driver: what the reveal costs in CPU and wakeups, in write calls and bytes on the
+// terminal, how regular its steps are, how soon a typed letter shows. On the virtual console: the
+// CPU of a whole game, and the memory a hundred games leave behind.
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,13 +11,13 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "art/block_font.h"
 #include "console/console.h"
+#include "fewest_bytes.h"
 #include "game/game_driver.h"
 #include "game/game_state.h"
 #include "platform/virtual/virtual_backend.h"
@@ -24,6 +25,7 @@
 #include "pty_terminal.h"
 #include "report.h"
 #include "shell/shell_state.h"
+#include "sound_systems.h"
 #include "words/word_list.h"
 
 namespace {
@@ -33,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double stepSeconds = 40 / ticksPerSecond;  // one arrangement: 40 ticks
 constexpr int latencySamples = 40;
 constexpr auto typingPause = 30ms;
+constexpr auto writeCountDelay = 50ms;
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -43,37 +46,14 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The CPU seconds of the process and of each of its threads, by thread id.
-struct CpuSample {
-  double process = 0;
-  std::map<int, double> threads;
-};
-
-CpuSample cpuOf(pid_t pid) {
-  std::string root = "/proc/" + std::to_string(pid);
-  CpuSample sample{cpuSeconds(root + "/stat"), {}};
-  if (DIR* tasks = opendir((root + "/task").c_str())) {
-    while (dirent* entry = readdir(tasks))
-      if (entry->d_name[0] != '.')
-        sample.threads[std::stoi(entry->d_name)] =
-            cpuSeconds(root + "/task/" + entry->d_name + "/stat");
-    closedir(tasks);
-  }
-  return sample;
-}
-
-int changedCells(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  int changed = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
-  return changed;
-}
-
-// The moment an arrangement stands: its points at row 23, columns 68-69.
+// The moment an arrangement stands (its points at row 23, columns 68-69): when its bytes arrived,
+// and the program's account up to then.
 struct Step {
-  Clock::time_point shown;
+  Clock::time_point arrived;
   std::size_t bytesSoFar;
-  std::vector<std::string> cells;
-  CpuSample cpu;
+  long writesSoFar;
+  std::vector<Cell> cells;
+  ProcessSample process;
 };
 
 bool startOnePlayerGame(PtyTerminal& terminal) {
@@ -84,52 +64,84 @@ bool startOnePlayerGame(PtyTerminal& terminal) {
   return terminal.waitForTextAt(23, 68, "30");
 }
 
-// Follows arrangements 30 down to 0 as they appear.
+// Follows arrangements 30 down to 0 as they appear. The write calls are read a moment later: the
+// kernel counts a write once its bytes are already on their way.
 std::vector<Step> followReveal(PtyTerminal& terminal) {
   std::vector<Step> steps;
   for (int points = 30; points >= 0; --points) {
     std::string shown = (points < 10 ? " " : "") + std::to_string(points);
     if (!terminal.waitForTextAt(23, 68, shown, 5s)) return {};
-    steps.push_back(
-        {Clock::now(), terminal.output().size(), terminal.cellTexts(), cpuOf(terminal.pid())});
+    Step step{terminal.lastArrival(), terminal.output().size(), 0, terminal.cells(),
+              sampleProcess(terminal.pid())};
+    terminal.settle(writeCountDelay);
+    step.writesSoFar = terminal.writeCalls();
+    steps.push_back(std::move(step));
   }
   return steps;
 }
 
-void reportRevealCost(const std::vector<Step>& steps, pid_t pid) {
-  const Step &first = steps.front(), &last = steps.back();
-  double wall = seconds(last.shown - first.shown);
-  auto share = [&](double used) { return 100 * used / wall; };
-  figure("CPU during the reveal, 30 steps (share of one core)",
-         share(last.cpu.process - first.cpu.process), "%", 1);
-  double mainThread = 0, others = 0;
-  for (auto [thread, used] : last.cpu.threads) {
-    auto before = first.cpu.threads.find(thread);
-    double spent = used - (before == first.cpu.threads.end() ? 0 : before->second);
-    (thread == pid ? mainThread : others) += spent;
-  }
-  figure("  of it the main thread", share(mainThread), "%", 1);
-  figure("  of it the other threads (the speaker's)", share(others), "%", 1);
-
-  // The last step also clears the message box for the verdict: only steps 29 to 1 count.
-  std::size_t bytes = 0;
-  int cells = 0;
+// The last step also clears the message box for the verdict: only steps 29 to 1 count. The bound
+// of the first lets the cursor and the colours start wherever suits it best.
+void reportRevealOutput(const std::vector<Step>& steps, int columns) {
+  std::vector<double> writes;
+  std::size_t bytes = 0, fewest = 0;
+  FewestBytes bound(columns);
   for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
+    writes.push_back(static_cast<double>(steps[i].writesSoFar - steps[i - 1].writesSoFar));
     bytes += steps[i].bytesSoFar - steps[i - 1].bytesSoFar;
-    cells += changedCells(steps[i - 1].cells, steps[i].cells);
+    fewest += bound.between(steps[i - 1].cells, steps[i].cells);
   }
-  figure("bytes to the terminal per changed cell, steps 29-1", static_cast<double>(bytes) / cells,
-         "B", 5);
+  figure("write calls per reveal step, median", median(writes), "", 1);
+  figure("write calls per reveal step, most", *std::max_element(writes.begin(), writes.end()), "",
+         1);
+  reading("bytes per reveal step", static_cast<double>(bytes) / writes.size(), "B");
+  figure("bytes per reveal step / fewest possible", static_cast<double>(bytes) / fewest, "", 1.3);
+}
 
-  // Arrangement 30 comes whenever the round starts and its first pause ends at the next tick:
-  // the whole steps are those from arrangement 29 on.
-  double worst = 0;
+// How late this machine wakes a bare sleep of one tick, measured beside the program: a step can be
+// no more punctual than the machine's wakeups (milliseconds, now and then, on a virtual machine),
+// and the arrival of its bytes is seen through one more wakeup of this process.
+class WakeLatency {
+ public:
+  WakeLatency()
+      : sleeper_([this](std::stop_token stop) {
+          timespec tick{0, static_cast<long>(1e9 / ticksPerSecond)};
+          while (!stop.stop_requested()) {
+            auto asleep = Clock::now();
+            ppoll(nullptr, 0, &tick, nullptr);
+            late_.push_back(1000 * (seconds(Clock::now() - asleep) - 1 / ticksPerSecond));
+          }
+        }) {}
+
+  void report() {
+    sleeper_.request_stop();
+    sleeper_.join();
+    std::sort(late_.begin(), late_.end());
+    reading("this machine: a bare one-tick sleep wakes late, median", late_[late_.size() / 2],
+            "ms");
+    reading("this machine: a bare one-tick sleep wakes late, 99th pct.",
+            late_[late_.size() * 99 / 100], "ms");
+    reading("this machine: a bare one-tick sleep wakes late, most", late_.back(), "ms");
+  }
+
+ private:
+  std::vector<double> late_;
+  std::jthread sleeper_;
+};
+
+// Arrangement 30 comes whenever the round starts and its first pause ends at the next tick: the
+// whole steps are those from arrangement 29 on.
+void reportStepTimes(const std::vector<Step>& steps) {
+  std::vector<double> deviations;
   for (std::size_t i = 2; i < steps.size(); ++i)
-    worst = std::max(worst, std::abs(seconds(steps[i].shown - steps[i - 1].shown) - stepSeconds));
+    deviations.push_back(1000 *
+                         std::abs(seconds(steps[i].arrived - steps[i - 1].arrived) - stepSeconds));
   double whole = static_cast<double>(steps.size() - 2);
-  double drift = seconds(last.shown - steps[1].shown) - stepSeconds * whole;
-  figure("step interval: largest deviation from 40 ticks", 1000 * worst, "ms", 2);
-  figure("step interval: drift over the 29 whole steps", 1000 * std::abs(drift), "ms", 2);
+  double drift = seconds(steps.back().arrived - steps[1].arrived) - stepSeconds * whole;
+  reading("step interval: median deviation from 40 ticks", median(deviations), "ms");
+  figure("step interval: largest deviation from 40 ticks",
+         *std::max_element(deviations.begin(), deviations.end()), "ms", 1);
+  figure("step interval: drift over the 29 whole steps", 1000 * std::abs(drift), "ms", 1);
 }
 
 // A letter typed into the empty field until it stands there, then Backspace until it is gone.
@@ -158,30 +170,43 @@ void reportKeyLatency(PtyTerminal& terminal) {
          *std::max_element(milliseconds.begin(), milliseconds.end()), "ms", 5);
 }
 
-// Round 1 runs its whole reveal unanswered; round 2 is buzzed at once for the answer field.
-void gameOnATerminal() {
-  PtyTerminal terminal;
-  if (!startOnePlayerGame(terminal)) {
-    unmeasured("the reveal on a terminal", "the game did not start");
-    return;
-  }
-  std::vector<Step> steps = followReveal(terminal);
-  if (steps.empty()) {
-    unmeasured("the reveal on a terminal", "an arrangement did not come");
-    return;
-  }
-  reportRevealCost(steps, terminal.pid());
-
+// Round 2, buzzed at once: false when the field could not be reached.
+bool typeIntoTheField(PtyTerminal& terminal) {
   if (!terminal.waitForTextAt(2, 35, "Woord : 2", 20s) || !terminal.waitForTextAt(23, 68, "30")) {
     unmeasured("key to screen in the answer field", "round 2 did not start");
-    return;
+    return false;
   }
   terminal.send("1");
   if (!terminal.waitFor([&] { return terminal.cursorVisible(); })) {
     unmeasured("key to screen in the answer field", "the field did not open");
-    return;
+    return false;
   }
   reportKeyLatency(terminal);
+  return true;
+}
+
+// Round 1 runs its whole reveal unanswered, with each sound system; with the first, round 2 is
+// buzzed at once for the answer field.
+void gameOnATerminal() {
+  bool typed = false;
+  withEachSoundSystem("reveal, 30 steps", [&](const SoundSystem& sound, const std::string& what) {
+    PtyTerminal terminal({.environment = sound.environment()});
+    if (!startOnePlayerGame(terminal)) {
+      unmeasured(what, "the game did not start");
+      return;
+    }
+    WakeLatency wakeLatency;
+    std::vector<Step> steps = followReveal(terminal);
+    wakeLatency.report();
+    if (steps.empty()) {
+      unmeasured(what, "an arrangement did not come");
+      return;
+    }
+    reportUsage(what, usageBetween(steps.front().process, steps.back().process), 0.3);
+    reportRevealOutput(steps, terminal.columns());
+    reportStepTimes(steps);
+    if (!typed) typed = typeIntoTheField(terminal);
+  });
 }
 
 // What each round of the scripted game does.

@@ -1,18 +1,17 @@
 // The real letterhutsels on a pseudo-terminal: how soon the title screen and menu stand, what the
-// menu costs while it waits for a key, and the most memory the program ever held.
+// menu costs while it waits for a key with a real sound server and with SDL's disk driver, and the
+// most memory the program ever held.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process_stats.h"
 #include "pty_terminal.h"
 #include "report.h"
+#include "sound_systems.h"
 
 namespace {
 
@@ -20,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view prompt = "Kies een mogelijkheid";
 constexpr int startRuns = 15;
+constexpr auto settling = 3s;  // the start's work and a fresh sound server's first stream
+constexpr auto restTime = 20s;
 
 // The whole screen is there: the frame's last row, the banner, the maker line and the menu.
 bool menuComplete(PtyTerminal& terminal, std::chrono::milliseconds timeout) {
@@ -46,28 +47,24 @@ void startToMenu() {
          milliseconds[milliseconds.size() / 2], "ms", 50);
 }
 
+// With each sound system: a desktop's sound server is what makes silence cost, or not.
 void menuAtRest() {
-  PtyTerminal terminal;
-  if (!menuComplete(terminal, 5s)) {
-    unmeasured("CPU while the menu waits 10 s", "the menu did not appear");
-    return;
-  }
-  std::string process = "/proc/" + std::to_string(terminal.pid());
-  std::string wholeProcess = process + "/stat";
-  std::string mainThread = process + "/task/" + std::to_string(terminal.pid()) + "/stat";
-  double processBefore = cpuSeconds(wholeProcess), mainBefore = cpuSeconds(mainThread);
-  auto start = Clock::now();
-  terminal.settle(10s);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  auto share = [&](double used) { return 100 * used / seconds; };
-  figure("CPU while the menu waits 10 s (share of one core)",
-         share(cpuSeconds(wholeProcess) - processBefore), "%", 0.5);
-  // Without the speaker's audio thread: the console and the terminal alone.
-  figure("  of it the main thread", share(cpuSeconds(mainThread) - mainBefore), "%", 0.5);
-  figure("peak resident memory (VmHWM)",
-         static_cast<double>(statusKb(std::to_string(terminal.pid()), "VmHWM")) / 1024, "MB", 16);
-  terminal.send("9");
-  terminal.waitForExit();
+  withEachSoundSystem("menu at rest 20 s", [](const SoundSystem& sound, const std::string& what) {
+    PtyTerminal terminal({.environment = sound.environment()});
+    if (!menuComplete(terminal, 5s)) {
+      unmeasured(what, "the menu did not appear");
+      return;
+    }
+    terminal.settle(settling);
+    ProcessSample before = sampleProcess(terminal.pid());
+    terminal.settle(restTime);
+    reportUsage(what, usageBetween(before, sampleProcess(terminal.pid())), 0.05, 2);
+    reading("  sound device open meanwhile (1 yes, 0 no)", sound.deviceOpen(terminal.pid()), "");
+    figure("  peak resident memory (VmHWM)",
+           static_cast<double>(statusKb(std::to_string(terminal.pid()), "VmHWM")) / 1024, "MB", 16);
+    terminal.send("9");
+    terminal.waitForExit();
+  });
 }
 
 RegisterBenchmark startBenchmark("spine: start-up on a terminal", startToMenu);

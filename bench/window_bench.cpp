@@ -34,35 +34,15 @@ bool menuComplete(WindowProgram& program) {
          program.waitForTextAt(24, 79, "░");
 }
 
-struct CpuShare {
-  std::string process, mainThread;
-  double processBefore, mainBefore;
-  Clock::time_point start = Clock::now();
-
-  explicit CpuShare(pid_t pid)
-      : process("/proc/" + std::to_string(pid) + "/stat"),
-        mainThread("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat"),
-        processBefore(cpuSeconds(process)),
-        mainBefore(cpuSeconds(mainThread)) {}
-
-  void report(const std::string& what, double goal) const {
-    double wall = seconds(Clock::now() - start);
-    figure(what + " (share of one core)", 100 * (cpuSeconds(process) - processBefore) / wall, "%",
-           goal);
-    figure("  of it the main thread", 100 * (cpuSeconds(mainThread) - mainBefore) / wall, "%",
-           goal);
-  }
-};
-
 void menuAtRest(const VirtualDisplay& display) {
   WindowProgram program(display);
   if (!menuComplete(program)) {
     unmeasured("CPU while the menu waits 20 s", "the menu did not appear");
     return;
   }
-  CpuShare cpu(program.pid());
+  ProcessSample before = sampleProcess(program.pid());
   std::this_thread::sleep_for(20s);
-  cpu.report("CPU while the menu waits 20 s", 0.5);
+  reportUsage("menu at rest 20 s", usageBetween(before, sampleProcess(program.pid())), 0.5);
   // With the graphics driver's libraries (Mesa's, under Xvfb).
   figure("peak resident memory (VmHWM)",
          static_cast<double>(statusKb(std::to_string(program.pid()), "VmHWM")) / 1024, "MB", 128);
@@ -84,12 +64,12 @@ void revealCost(WindowProgram& program) {
     unmeasured("CPU during the reveal", "arrangement 29 did not come");
     return;
   }
-  CpuShare cpu(program.pid());
+  ProcessSample before = sampleProcess(program.pid());
   if (!program.waitForTextAt(23, 68, "24", 15s)) {
     unmeasured("CPU during the reveal", "arrangement 24 did not come");
     return;
   }
-  cpu.report("CPU during the reveal, 5 steps", 2);
+  reportUsage("reveal, 5 steps", usageBetween(before, sampleProcess(program.pid())), 2);
 }
 
 // A letter until it stands in the field's first cell, then Backspace until the cell is blank

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -206,6 +207,7 @@ bool PtyTerminal::pump(std::chrono::milliseconds timeout) {
   if (watched[0].revents & POLLIN) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
+      lastArrival_ = Clock::now();
       output_.append(buffer, static_cast<std::size_t>(n));
       vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
       if (requestedSize_) resize(requestedSize_->first, requestedSize_->second);
@@ -274,16 +276,20 @@ Cell PtyTerminal::cell(int row, int column) const {
           cell.attrs.reverse != 0};
 }
 
-std::vector<std::string> PtyTerminal::cellTexts() const {
-  std::vector<std::string> cells;
+std::vector<Cell> PtyTerminal::cells() const {
+  std::vector<Cell> all;
   for (int row = 1; row <= rows_; ++row)
-    for (int column = 1; column <= columns_; ++column) {
-      Cell c = cell(row, column);
-      cells.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
-                      std::to_string(c.background) + (c.bold ? "b" : "") +
-                      (c.underline ? "u" : "") + (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
-    }
-  return cells;
+    for (int column = 1; column <= columns_; ++column) all.push_back(cell(row, column));
+  return all;
+}
+
+std::vector<std::string> PtyTerminal::cellTexts() const {
+  std::vector<std::string> texts;
+  for (const Cell& c : cells())
+    texts.push_back(c.text + " " + std::to_string(c.foreground) + "/" +
+                    std::to_string(c.background) + (c.bold ? "b" : "") + (c.underline ? "u" : "") +
+                    (c.blink ? "k" : "") + (c.reverse ? "r" : ""));
+  return texts;
 }
 
 std::string PtyTerminal::text(int row, int column, int length) const {
@@ -362,6 +368,14 @@ std::optional<int> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
     while (pump(0ms)) {
     }  // what it wrote last
   return status_;
+}
+
+long PtyTerminal::writeCalls() const {
+  std::string pid = std::to_string(pid_);
+  std::ifstream io("/proc/" + pid + "/task/" + pid + "/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.starts_with("syscw: ")) return std::stol(line.substr(7));
+  return -1;
 }
 
 bool PtyTerminal::modesRestored() const {

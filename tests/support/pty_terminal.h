@@ -99,6 +99,8 @@ class PtyTerminal {
   std::string screen() const;
   // One cell, row and column 1-based.
   Cell cell(int row, int column) const;
+  // Every cell, row by row.
+  std::vector<Cell> cells() const;
   // Every cell as text with its colours and attributes, row by row: whole screens to compare.
   std::vector<std::string> cellTexts() const;
   // The terminal's present size.
@@ -133,6 +135,11 @@ class PtyTerminal {
   bool alternateScreen() const { return alternateScreen_; }
   // Every byte the program wrote to the terminal.
   const std::string& output() const { return output_; }
+  // When the last of it was read from the terminal: for a wait that just ended, the arrival of
+  // what it waited for.
+  std::chrono::steady_clock::time_point lastArrival() const { return lastArrival_; }
+  // The write calls the program's main thread has made so far (its /proc io account), or -1.
+  long writeCalls() const;
   // What it wrote on stderr (a pipe, not the terminal).
   const std::string& errors() const { return errors_; }
 
@@ -159,4 +166,5 @@ class PtyTerminal {
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   std::string output_, errors_;
+  std::chrono::steady_clock::time_point lastArrival_{};
 };

@@ -139,6 +139,11 @@ bool takesWindowOperations() {
   return (type && std::string_view(type).starts_with("xterm")) || std::getenv("VTE_VERSION");
 }
 
+void writeMark(const std::string& mark) {
+  if (mark.empty()) return;
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, mark.data(), mark.size());
+}
+
 timespec timespecOf(double seconds) {
   double whole = std::floor(seconds);
   return {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
@@ -175,6 +180,8 @@ std::optional<std::string> TerminalBackend::open() {
   wtimeout(stdscr, 0);  // keypad stays off: the decoder reads the terminal's bytes itself
   withoutFlowControl();
   askToGrow();
+  bufferWholeUpdates();
+  learnSynchronizedOutput();
   cells_.start();
   decoder_ = KeyDecoder(cells_.utf8());
   showCursor(false);
@@ -195,6 +202,28 @@ void TerminalBackend::askToGrow() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_row != LINES || size.ws_col != COLS))
     resizeterm(size.ws_row, size.ws_col);
+}
+
+// Until it has once come back from endwin, curses writes at every cursor move of an update; a
+// terminal may then show half a frame. One round trip before the first frame makes it send each
+// update in one write (as far as its buffer of (rows + 2) x (columns + 6) bytes goes: a step of
+// the reveal or a typed letter, not a whole new screen).
+void TerminalBackend::bufferWholeUpdates() {
+  endwin();
+  doupdate();
+}
+
+// A terminal that announces synchronized output (terminfo's Sync, DEC mode 2026) holds an update
+// until it is whole, however many writes it comes in; others get nothing new.
+void TerminalBackend::learnSynchronizedOutput() {
+  const char* sync = tigetstr("Sync");
+  if (!sync || sync == reinterpret_cast<const char*>(-1)) return;
+  const char* start = tiparm(sync, 1);
+  std::string startMark = start ? start : "";  // tiparm's result lasts to its next call
+  const char* end = tiparm(sync, 0);
+  if (startMark.empty() || !end || !*end) return;
+  syncStart_ = startMark;
+  syncEnd_ = end;
 }
 
 void TerminalBackend::close() {
@@ -258,7 +287,11 @@ void TerminalBackend::update() {
   if (!outputTaken()) awaitOutput();
   now();  // the moment from which a blocked write stands still
   auto started = MonotonicClock::now();
+  // The marks go in writes of their own: curses keeps its output buffer to itself (putp goes
+  // through stdio) and flushes it at the end of doupdate.
+  writeMark(syncStart_);
   doupdate();
+  writeMark(syncEnd_);
   if (MonotonicClock::now() - started > blockedUpdate) {
     standStill(true);
     if (!noticeShown_) runAgain();

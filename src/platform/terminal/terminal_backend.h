@@ -36,6 +36,8 @@ class TerminalBackend : public Backend {
 
  private:
   void askToGrow();
+  void bufferWholeUpdates();
+  void learnSynchronizedOutput();
   void draw();
   void drawNotice();
   void update();
@@ -65,5 +67,6 @@ class TerminalBackend : public Backend {
   ScreenCells shown_{};  // what stands on the terminal now
   bool shownValid_ = false;
   bool noticeShown_ = false;
-  int cursorShown_ = -1;  // as last set with curs_set; -1 unknown
+  int cursorShown_ = -1;             // as last set with curs_set; -1 unknown
+  std::string syncStart_, syncEnd_;  // the marks of synchronized output, where announced
 };
