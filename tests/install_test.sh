@@ -19,7 +19,8 @@ files=(games/letterhutsels share/man/man6/letterhutsels.6.gz
   share/doc/letterhutsels/copyright share/doc/letterhutsels/changelog.gz)
 for f in "${files[@]}"; do [[ -f $root/$f ]] || fail "no $f under the DESTDIR"; done
 [[ -x $root/games/letterhutsels ]] || fail "the game is not executable"
-"$root/games/letterhutsels" --version | grep -q '^letterhutsels [0-9]' || fail "--version"
+version=$("$root/games/letterhutsels" --version)
+grep -q '^letterhutsels [0-9]' <<< "$version" || fail "--version"
 
 # The man page renders without a single warning, has the sections of a game's page, credits the
 # original, and no Dutch word is hyphenated by English rules, however narrow the page.

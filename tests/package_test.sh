@@ -24,8 +24,9 @@ grep -q '^Section: games' <<< "$info" || fail "section"
 for lib in libncursesw6 libsdl2 libc6; do
   grep -q "$lib" <<< "$info" || fail "Depends lacks $lib"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/letterhutsels/copyright |
-  grep -q '^License: GPL-2+$' || fail "copyright does not give the licence"
+# Read whole before the match: grep -q would leave early, and pipefail would count tar's SIGPIPE.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/letterhutsels/copyright)
+grep -q '^License: GPL-2+$' <<< "$copyright" || fail "copyright does not give the licence"
 
 # No error and no warning; the informational tags the game's Dutch man page raises in an English
 # spelling check are no fault.

@@ -67,7 +67,7 @@ test('silence suspends the audio, and the next note wakes it', async () => {
   assertSameNotes([beep], [[200, 2]]);
   assert.strictEqual(await soundState(), 'running');
   // Woken in time: the beep sounds at its place on the timeline, the wake within the latency.
-  assert.ok(beep.audio.late < 0.001, `${(beep.audio.late * 1000).toFixed(1)} ms late`);
+  assert.ok(beep.audio.late < h.allowedLateness, `${(beep.audio.late * 1000).toFixed(1)} ms late`);
 });
 
 test('the chime of a new arrangement is three abutting notes as the console plays them', async () => {

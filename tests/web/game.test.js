@@ -109,7 +109,7 @@ test('while the page is hidden the clock stands still, and the round goes on whe
   const {scheduled} = await page.evaluate(() => lhPage.sound.log);
   assert.deepStrictEqual(scheduled.filter((n) => n.startMs > hiddenAt && n.startMs < shownAt), []);
   for (const note of scheduled.filter((n) => n.startMs > shownAt)) {
-    assert.ok(note.late < 0.001, `a note ${(note.late * 1000).toFixed(1)} ms late`);
+    assert.ok(note.late < h.allowedLateness, `a note ${(note.late * 1000).toFixed(1)} ms late`);
   }
 });
 

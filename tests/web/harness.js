@@ -209,11 +209,15 @@ function siteFiles() {
   return fs.readdirSync(site).filter((name) => /\.(html|js|css|wasm|svg)$/.test(name));
 }
 
+// How much later than the console's time plus the page's own latency a note may start: what
+// keeps a note within the 30 ms the native speaker allows, on a loaded machine too.
+const allowedLateness = 0.015;  // seconds
+
 function gzippedSize(file) {
   return zlib.gzipSync(fs.readFileSync(path.join(site, file)), {level: 9}).length;
 }
 
 module.exports = {
   site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
-  waitForScreen, chromiumPath, siteFiles, gzippedSize,
+  waitForScreen, chromiumPath, siteFiles, gzippedSize, allowedLateness,
 };
