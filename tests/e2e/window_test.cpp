@@ -8,14 +8,11 @@
 
 #include "audio_capture.h"
 #include "console/cp437.h"
+#include "game_places.h"
 #include "pty_terminal.h"
 #include "window_program.h"
 
 namespace {
-
-constexpr std::string_view menuPrompt = "Kies een mogelijkheid";
-constexpr std::string_view countPrompt = "Kies het aantal spelers";
-constexpr std::string_view dialogQuestion = "║  Spel afbreken? (J/N)  ║";
 
 const VirtualDisplay& display() {
   static const VirtualDisplay xvfb;
