@@ -24,6 +24,32 @@ test('the title screen and the main menu stand on the canvas cell for cell', asy
   assert.deepStrictEqual(h.differingCells(pixels, menu), []);
 });
 
+test('the canvas holds the mode enlarged by whole pixels, at least as large as it is shown', async () => {
+  const canvas = await game.page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const {width, height} = canvas, across = width / 720, down = height / 400;
+    const data = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer);
+    let unevenAt = null;  // a device pixel unlike the first of its mode pixel's block
+    for (let y = 0; y < height && !unevenAt; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const first = (y - y % down) * width + (x - x % across);
+        if (data[y * width + x] !== data[first]) {
+          unevenAt = [x, y];
+          break;
+        }
+      }
+    }
+    const shown = canvas.getBoundingClientRect();
+    return {width, height, unevenAt, shownWidth: shown.width * devicePixelRatio,
+            shownHeight: shown.height * devicePixelRatio};
+  });
+  assert.ok(Number.isInteger(canvas.width / 720) && Number.isInteger(canvas.height / 400),
+      `a canvas of ${canvas.width}x${canvas.height}`);
+  assert.ok(canvas.width >= canvas.shownWidth && canvas.height >= canvas.shownHeight,
+      `${canvas.width}x${canvas.height} shown at ${canvas.shownWidth}x${canvas.shownHeight}`);
+  assert.strictEqual(canvas.unevenAt, null);
+});
+
 test('1 and 2 start a two-player game whose arrangements change every 40 ticks', async () => {
   const {page} = game;
   await page.keyboard.press('1');
@@ -34,11 +60,13 @@ test('1 and 2 start a two-player game whose arrangements change every 40 ticks',
   assert.doesNotMatch(text(pixels), /Speler 3/);
   // When each new value of the points first stands on the canvas, timed in the page.
   const changes = await page.evaluate(() => new Promise((resolve) => {
-    const context = document.getElementById('screen').getContext('2d');
+    const canvas = document.getElementById('screen'), context = canvas.getContext('2d');
+    const across = canvas.width / 720, down = canvas.height / 400;
     const times = [];
     let last = null;
     (function look() {
-      const shown = context.getImageData(67 * 9, 22 * 16, 18, 16).data.join();
+      const shown = context.getImageData(67 * 9 * across, 22 * 16 * down, 18 * across, 16 * down)
+          .data.join();
       if (last !== null && shown !== last) times.push(performance.now());
       last = shown;
       if (times.length < 3) requestAnimationFrame(look);
@@ -56,8 +84,10 @@ test('1 and 2 start a two-player game whose arrangements change every 40 ticks',
 // Records in the page when the points at stake change on the canvas and when the page is hidden
 // and shown again, until `lhWatch.stop()`.
 const watchPointsAndVisibility = (page) => page.evaluate(() => {
-  const context = document.getElementById('screen').getContext('2d');
-  const shown = () => context.getImageData(67 * 9, 22 * 16, 18, 16).data.join();
+  const canvas = document.getElementById('screen'), context = canvas.getContext('2d');
+  const across = canvas.width / 720, down = canvas.height / 400;
+  const shown = () => context.getImageData(67 * 9 * across, 22 * 16 * down, 18 * across, 16 * down)
+      .data.join();
   const watch = {changes: [], hidden: [], shown: [], stopped: false};
   let last = shown();
   (function look() {

@@ -112,18 +112,21 @@ const palette = [
 ];
 
 // The screen on the canvas as 2000 cells of palette indices, 144 a cell (9x16, row by row), read
-// in the page so that only the cells cross over.
+// in the page so that only the cells cross over. The canvas holds the mode's pixels enlarged by
+// whole pixels: each is read in the middle of its enlargement.
 async function readPixels(page) {
   const cells = await page.evaluate((palette) => {
     const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, 720, 400).data;
+    const across = canvas.width / 720, down = canvas.height / 400;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const index = new Map(palette.map((rgb, i) => [rgb, i]));
     const out = new Uint8Array(2000 * 144);
     for (let cell = 0; cell < 2000; ++cell) {
       const x0 = (cell % 80) * 9, y0 = Math.floor(cell / 80) * 16;
       for (let y = 0; y < 16; ++y) {
         for (let x = 0; x < 9; ++x) {
-          const p = ((y0 + y) * 720 + x0 + x) * 4;
+          const shownX = (x0 + x) * across + (across >> 1), shownY = (y0 + y) * down + (down >> 1);
+          const p = (shownY * canvas.width + shownX) * 4;
           const rgb = data[p] << 16 | data[p + 1] << 8 | data[p + 2];
           out[cell * 144 + y * 9 + x] = index.has(rgb) ? index.get(rgb) : 255;
         }

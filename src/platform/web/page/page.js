@@ -7,24 +7,44 @@ const lhPage = (() => {
   const context = canvas.getContext('2d');
   const testing = new URLSearchParams(location.search).has('test');
 
-  // The screen: the pixels of the wasm memory, sent for the rows that changed.
+  // The screen: the pixels of the wasm memory, sent for the rows that changed, into a picture of the
+  // mode's own 720x400. The canvas holds it enlarged by whole pixels to at least the canvas's size
+  // on the screen, and the browser's smoothing brings that down to the size: sharp at any scale,
+  // every pixel of the mode as wide as the next.
+  const picture = document.createElement('canvas');
+  picture.width = 720;
+  picture.height = 400;
+  const pictureContext = picture.getContext('2d');
   let image = null;
   let lastDrawMs = 0;  // for the benchmarks: when the screen last changed
+  function enlarge(top, rows) {
+    const down = canvas.height / picture.height;
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, 0, top, picture.width, rows, 0, top * down, canvas.width, rows * down);
+  }
   function draw(heap, pointer, width, height, top, rows) {
     if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pointer) {
       image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4),
                             width, height);
     }
-    context.putImageData(image, 0, 0, 0, top, width, rows);
+    pictureContext.putImageData(image, 0, 0, 0, top, width, rows);
+    enlarge(top, rows);
     if (testing) lastDrawMs = performance.now();
   }
 
   // As large as the room above the bar allows, at the 4:3 of a monitor.
   const stage = document.getElementById('stage');
   function fit() {
-    const width = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
-    canvas.style.width = `${Math.floor(width)}px`;
-    canvas.style.height = `${Math.floor(width * 3 / 4)}px`;
+    const width = Math.floor(Math.min(stage.clientWidth, stage.clientHeight * 4 / 3));
+    const height = Math.floor(width * 3 / 4);
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    const across = Math.max(1, Math.ceil(width * devicePixelRatio / picture.width));
+    const down = Math.max(1, Math.ceil(height * devicePixelRatio / picture.height));
+    if (canvas.width === picture.width * across && canvas.height === picture.height * down) return;
+    canvas.width = picture.width * across;  // which clears it
+    canvas.height = picture.height * down;
+    enlarge(0, picture.height);
   }
   new ResizeObserver(fit).observe(stage);
 
