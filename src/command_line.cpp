@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #ifndef LH_VERSION
 #define LH_VERSION "unknown"
@@ -17,11 +19,17 @@ namespace {
 
 constexpr int usageError = 2;
 
+// What an option does to the command line with the value after its '=', if it has one; false
+// when the value is not one it takes.
+using Choice = bool (*)(CommandLine&, std::optional<std::string_view> value);
+
 struct Option {
-  const char* name;
+  const char* name;   // an option with a value is matched up to its '='
+  const char* shown;  // as the help shows it
   const char* explanation;
-  std::string (*answer)();  // null for the choice of a screen
-  Platform platform = Platform::terminal;
+  std::string (*answer)() = nullptr;
+  std::optional<Platform> screen = {};
+  Choice choose = nullptr;
 };
 
 std::string help();
@@ -30,20 +38,56 @@ std::string version() {
   return "letterhutsels " LH_VERSION "\n";
 }
 
+phones::HubOptions& phonesOf(CommandLine& line) {
+  if (!line.phones) line.phones.emplace();
+  return *line.phones;
+}
+
+bool choosePort(CommandLine& line, std::optional<std::string_view> value) {
+  if (!value) {
+    phonesOf(line);
+    return true;
+  }
+  unsigned port = 0;
+  const char* last = value->data() + value->size();
+  auto [end, error] = std::from_chars(value->data(), last, port);
+  if (value->empty() || error != std::errc() || end != last || port == 0 || port > 65535)
+    return false;
+  phonesOf(line).port = static_cast<std::uint16_t>(port);
+  return true;
+}
+
+bool chooseBind(CommandLine& line, std::optional<std::string_view> value) {
+  if (!value || value->empty()) return false;
+  phonesOf(line).bindAddress = *value;
+  return true;
+}
+
 constexpr Option options[] = {
-    {"--window", "in een eigen venster, met het lettertype en de kleuren van de pc", nullptr,
-     Platform::window},
-    {"--terminal", "in de terminal, ook als er een grafisch scherm is", nullptr,
+    {"--window", "--window", "in een eigen venster, met het lettertype en de kleuren van de pc",
+     nullptr, Platform::window},
+    {"--terminal", "--terminal", "in de terminal, ook als er een grafisch scherm is", nullptr,
      Platform::terminal},
-    {"--help", "deze uitleg", help},
-    {"--version", "het versienummer", version},
+    {"--phones",
+     "--phones[=POORT]",
+     "de spelers drukken en tikken op hun telefoon (zonder POORT: 8021)",
+     nullptr,
+     {},
+     choosePort},
+    {"--phones-bind=",
+     "--phones-bind=ADRES",
+     "de telefoons op dit adres in plaats van dat van de standaardroute",
+     nullptr,
+     {},
+     chooseBind},
+    {"--help", "--help", "deze uitleg", help},
+    {"--version", "--version", "het versienummer", version},
 };
 
 std::string usage() {
-  std::string line = "Gebruik: letterhutsels [";
-  for (const Option& option : options)
-    line += std::string(&option == options ? "" : " | ") + option.name;
-  return line + "]\n";
+  return "Gebruik: letterhutsels [--window | --terminal] [--phones[=POORT]] "
+         "[--phones-bind=ADRES]\n"
+         "         letterhutsels [--help | --version]\n";
 }
 
 constexpr const char* about =
@@ -56,8 +100,12 @@ constexpr const char* about =
 std::string help() {
   std::string text = usage() + about;
   for (const Option& option : options) {
-    std::string name = option.name;
-    text += "  " + name + std::string(12 - name.size(), ' ') + option.explanation + "\n";
+    std::string shown = option.shown;
+    // A long name stands on a line of its own, the explanation below it in the column.
+    text +=
+        "  " + shown +
+        (shown.size() < 12 ? std::string(12 - shown.size(), ' ') : "\n" + std::string(14, ' ')) +
+        option.explanation + "\n";
   }
   return text;
 }
@@ -77,20 +125,47 @@ Platform platformByStart() {
   return !isatty(STDIN_FILENO) && display ? Platform::window : Platform::terminal;
 }
 
+// The option `argument` names, and its value: what follows the '=', if there is one.
+const Option* find(std::string_view argument, std::optional<std::string_view>& value) {
+  for (const Option& option : options) {
+    std::string_view name = option.name;
+    if (name.ends_with('=')) name.remove_suffix(1);
+    if (!argument.starts_with(name)) continue;
+    std::string_view rest = argument.substr(name.size());
+    if (rest.empty() ? !std::string_view(option.name).ends_with('=')
+                     : rest[0] == '=' && option.choose) {
+      if (!rest.empty()) value = rest.substr(1);
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+int refuse(const char* what, const char* argument) {
+  std::fprintf(stderr, "letterhutsels: %s '%s'\n%s", what, argument, usage().c_str());
+  return usageError;
+}
+
+CommandLine ended(int status) {
+  CommandLine line;
+  line.status = status;
+  return line;
+}
+
 }  // namespace
 
 CommandLine readCommandLine(int argc, char** argv) {
-  std::optional<Platform> chosen;
+  CommandLine line;
+  std::optional<Platform> screen;
   for (int i = 1; i < argc; ++i) {
-    const Option* known = nullptr;
-    for (const Option& option : options)
-      if (std::strcmp(argv[i], option.name) == 0) known = &option;
-    if (!known) {
-      std::fprintf(stderr, "letterhutsels: onbekend argument '%s'\n%s", argv[i], usage().c_str());
-      return {usageError};
-    }
-    if (known->answer) return {print(known->answer())};
-    chosen = known->platform;
+    std::optional<std::string_view> value;
+    const Option* known = find(argv[i], value);
+    if (!known) return ended(refuse("onbekend argument", argv[i]));
+    if (known->answer) return ended(print(known->answer()));
+    if (known->screen) screen = known->screen;
+    if (known->choose && !known->choose(line, value))
+      return ended(refuse("ongeldige waarde in", argv[i]));
   }
-  return {-1, chosen.value_or(platformByStart())};
+  line.platform = screen.value_or(platformByStart());
+  return line;
 }

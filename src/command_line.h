@@ -1,14 +1,19 @@
 #pragma once
 // The command line. The game takes no arguments but the choice of its screen (--window,
-// --terminal); --help and --version answer and end the program, as every program's do.
+// --terminal) and whether phones may join as buzzers (--phones, --phones=PORT,
+// --phones-bind=ADDRESS); --help and --version answer and end the program, as every program's do.
 // Arguments are read in order and the first that asks for an answer gets it (`--help --version`
 // shows the help); an argument the program does not know before that is a usage error.
+#include <optional>
+
+#include "phones/hub.h"
 
 enum class Platform { terminal, window };
 
 struct CommandLine {
   int status = -1;  // the status to end the program with at once, or -1 to play
   Platform platform = Platform::terminal;
+  std::optional<phones::HubOptions> phones;  // the hub's, when phones may join
 };
 
 // Answers the command line if it asks for an answer. An answer that cannot be written (stdout

@@ -53,6 +53,10 @@ Outcome runWith(const std::vector<std::string>& args, Stdout target = Stdout::pi
   return run;
 }
 
+constexpr const char* usage =
+    "Gebruik: letterhutsels [--window | --terminal] [--phones[=POORT]] [--phones-bind=ADRES]\n"
+    "         letterhutsels [--help | --version]";
+
 }  // namespace
 
 TEST(CommandLine, HelpAndVersionAnswerAndEndWithZero) {
@@ -73,10 +77,9 @@ TEST(CommandLine, TheFirstOfHelpAndVersionAnswersWhateverFollows) {
     std::vector<std::string> args;
     std::string firstLine;
   } cases[] = {
-      {{"--help", "--version"},
-       "Gebruik: letterhutsels [--window | --terminal | --help | --version]"},
+      {{"--help", "--version"}, usage},
       {{"--version", "--help"}, "letterhutsels 1"},
-      {{"--help", "extra"}, "Gebruik: letterhutsels [--window | --terminal | --help | --version]"},
+      {{"--help", "extra"}, usage},
   };
   for (const auto& [args, firstLine] : cases) {
     Outcome run = runWith(args);
@@ -92,9 +95,7 @@ TEST(CommandLine, AnUnknownArgumentIsAUsageErrorNamingItAndTheOptions) {
     Outcome run = runWith(args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "letterhutsels: onbekend argument '" + args[0] +
-                  "'\nGebruik: letterhutsels [--window | --terminal | --help | --version]\n");
+    EXPECT_EQ(run.err, "letterhutsels: onbekend argument '" + args[0] + "'\n" + usage + "\n");
   }
 }
 
