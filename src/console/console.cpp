@@ -262,6 +262,11 @@ double Console::random() {
   return (generator_() >> 8) * (1.0 / (1 << 24));
 }
 
+double Console::timerSecondsLeft() {
+  if (!timerEnabled_) return 0;
+  return std::max(0.0, (static_cast<double>(timerDue_) - ticks()) / ticksPerSecond);
+}
+
 double Console::ticks() {
   return backend_->now() * ticksPerSecond;
 }

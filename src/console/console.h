@@ -84,7 +84,8 @@ class Console {
   const ScreenCells& cells() const { return page_; }
   bool cursorVisible() const { return cursorVisible_; }
   int attribute() const { return attribute_; }
-  double ticks();  // the clock, in ticks since the backend started
+  double ticks();             // the clock, in ticks since the backend started
+  double timerSecondsLeft();  // until the timer event is due; 0 while it is off
   std::size_t queuedTones();
 
  private:

@@ -8,6 +8,7 @@
 //   roundAward     game/game_driver.h      each player's points of the round, while a game runs
 //   blockFont      art/block_font.h        the letter shapes, filled once at start-up
 //   snapshotCells  art/screen_snapshot.h   the cells under the abort dialog while it is open
+//   joinDesk       shell/join_screen.h     the phones' hub as the join screen sees it, if any
 //   and the terminal backend's end-signal state: the signal caught and the actions it replaced.
 // The test fixture (tests/virtual_console.h) starts every test with the first three afresh.
 struct GameState {

@@ -3,10 +3,13 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "shell/error_report.h"
+#include "shell/join_screen.h"
 #include "shell/menu_panel.h"
 #include "shell/pending_keys.h"
 #include "shell/shell_state.h"
+#include "shell/title_screen.h"
 
 namespace {
 
@@ -25,7 +28,13 @@ void showMainMenu() {
   std::string menuKey;
   while ((menuKey < "1" || menuKey > "2") && menuKey != "9") {
     menuKey = console.pollKey();
-    if (menuKey != "1" && menuKey != "2" && menuKey != "9" && !menuKey.empty()) {
+    if (menuKey == functionKey(2) && joinDesk) {
+      showJoinScreen();
+      showTitleScreen();
+      drawMenu(mainMenu);
+      discardPendingKeys();
+      menuKey.clear();
+    } else if (menuKey != "1" && menuKey != "2" && menuKey != "9" && !menuKey.empty()) {
       errorBeep();
       menuKey.clear();
     }

@@ -7,6 +7,7 @@
 #include "game/player_count.h"
 #include "shell/error_report.h"
 #include "shell/instructions.h"
+#include "shell/join_screen.h"
 #include "shell/main_menu.h"
 #include "shell/pending_keys.h"
 #include "shell/shell_state.h"
@@ -18,6 +19,7 @@ void startUp() {
   initGlobals();
   loadWordList();
   initBlockFont();
+  if (joinDesk) showJoinScreen();
   showTitleScreen();
   while (shell.quitRequested == 0) {
     game.gameAborted = 0;

@@ -1,0 +1,51 @@
+#pragma once
+// The join screen: how the players' phones find the game (a QR code, the address written out, a
+// room code) and who sits where, kept up to date while it stands. Shown before the title screen
+// when phones may join, and again on F2 at the main menu.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "phones/hub.h"
+
+// What stays the same while the program runs.
+struct JoinCard {
+  std::vector<std::string> qr;  // the join address as rows of CP437 half blocks
+  std::string address;          // as it is written out for typing
+  std::string code;             // the room code, four letters
+};
+
+// Who sits where now.
+struct SeatsNow {
+  std::array<phones::Seat, 3> seats{};
+  int spectators = 0;
+
+  friend bool operator==(const SeatsNow& a, const SeatsNow& b) {
+    for (std::size_t i = 0; i < a.seats.size(); ++i)
+      if (a.seats[i].taken != b.seats[i].taken || a.seats[i].connected != b.seats[i].connected)
+        return false;
+    return a.spectators == b.spectators;
+  }
+};
+
+// The hub as the join screen sees it.
+class JoinDesk {
+ public:
+  virtual ~JoinDesk() = default;
+  virtual const JoinCard& card() const = 0;
+  virtual SeatsNow seatsNow() const = 0;
+  virtual void freeSeat(int player) = 0;  // 1-3
+};
+
+// The hub of this run, or null when phones may not join: then F2 stays a key the menu refuses.
+extern JoinDesk* joinDesk;
+
+// Draws the join screen and waits for Enter, redrawing the seats whenever they change; the
+// seat's number and then Delete frees that seat. Every other key gets the error beep.
+void showJoinScreen();
+
+// True while showJoinScreen runs.
+bool joinScreenShown();
+
+void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat);

@@ -1,0 +1,102 @@
+#include "shell/phone_phase.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "art/game_screen.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "game/game_driver.h"
+#include "game/game_state.h"
+#include "shell/join_screen.h"
+
+namespace {
+
+using Screen = phones::Phase::Screen;
+
+constexpr int fieldRow = 21, fieldColumn = 28;  // where the answer field stands
+
+unsigned char cellAt(int row, int column) {
+  return static_cast<unsigned char>(
+      console.cells()[static_cast<std::size_t>((row - 1) * screenColumns + column - 1)] & 0xFF);
+}
+
+constexpr unsigned char glyph(std::string_view cp437) {
+  return static_cast<unsigned char>(cp437[0]);
+}
+
+std::string textAt(int row, int column, int width) {
+  std::string text;
+  for (int i = 0; i < width; ++i) {
+    unsigned char c = cellAt(row, column + i);
+    text += c >= ' ' && c < 127 ? static_cast<char>(c) : '?';
+  }
+  return text;
+}
+
+// The abort dialog's frame, over the word area and the letter band, where no frame stands else.
+bool abortDialogOpen() {
+  return cellAt(11, 27) == glyph("╔"_cp437) && cellAt(15, 27) == glyph("╚"_cp437);
+}
+
+// The buzz prompt's "DRUK OP DE VOLGENDE TOETS" and the points of this step beside it: the
+// round's buzz loop stands, not a prompt left from an abandoned game.
+bool buzzPromptStands() {
+  std::string points = game.roundPoints < 10 ? " " : "";
+  points += std::to_string(game.roundPoints);
+  return textAt(messageBox.top + 1, messageBox.left + 4, 4) == "DRUK" &&
+         textAt(pointsField.top, pointsField.left, 2) == points;
+}
+
+bool buzzOpen() {
+  return game.answeringPlayer == 0 && game.roundPoints >= 1 && game.roundPoints <= 30 &&
+         !console.cursorVisible() && !abortDialogOpen() && buzzPromptStands();
+}
+
+std::string verdictOf() {
+  if (game.answeringPlayer == 0) return "HET WOORD IS NIET GERADEN";
+  if (game.timeUp == 1) return "UW TIJD IS OM";
+  return game.answerCorrect == 1 ? "GOED" : "FOUT";
+}
+
+void fillGame(phones::Phase& phase) {
+  phase.players = game.playerCount;
+  phase.round = std::min(game.roundNumber, game.roundsPerGame);
+  phase.points = std::max<int>(game.roundPoints, 0);
+  for (std::size_t i = 0; i < 3; ++i) phase.scores[i] = game.totalScore[i + 1];
+  if (game.roundNumber > game.roundsPerGame) {
+    phase.screen = Screen::result;
+  } else if (game.answeringPlayer != 0 && console.timerSecondsLeft() > 0) {
+    // The answer timer runs from the entry box to the field's close. Keys go in only while the
+    // field waits for them, which is where the cursor shows: not while the box is drawn and the
+    // keys typed before it are thrown away, not under the abort dialog.
+    phase.screen = Screen::answer;
+    if (console.cursorVisible()) phase.answering = game.answeringPlayer;
+    phase.field = textAt(fieldRow, fieldColumn, static_cast<int>(game.currentWord.size()));
+    phase.field.erase(phase.field.find_last_not_of(' ') + 1);
+    phase.secondsLeft = console.timerSecondsLeft();
+  } else if (buzzOpen()) {
+    phase.screen = Screen::round;
+    phase.buzzOpen = true;
+  } else if (game.answeringPlayer != 0 || game.roundPoints < 0) {
+    phase.screen = Screen::verdict;
+    phase.verdict = verdictOf();
+  } else {
+    phase.screen = Screen::round;
+  }
+}
+
+}  // namespace
+
+phones::Phase phonePhase() {
+  phones::Phase phase;
+  if (joinScreenShown())
+    phase.screen = Screen::join;
+  else if (roundAward.empty())  // the award table lives exactly as long as a game
+    phase.screen = Screen::menu;
+  else
+    fillGame(phase);
+  return phase;
+}

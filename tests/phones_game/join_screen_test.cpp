@@ -1,0 +1,171 @@
+// The join screen: a QR code a phone's camera reads, the address and the room code written out,
+// the seats kept up to date, Enter to go on and a seat's number and Delete to free it; F2 at the
+// main menu shows it again, only when phones may join.
+#include "shell/join_screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "console/keys.h"
+#include "phones/qr_code.h"
+#include "platform/raster/raster.h"
+#include "shell/main_menu.h"
+#include "virtual_console.h"
+
+namespace {
+
+constexpr const char* joinUrl = "HTTP://192.168.178.23:8021/J/QWXZ";
+
+class FakeDesk : public JoinDesk {
+ public:
+  JoinCard joinCard{phones::qrHalfBlocks(joinUrl), "http://192.168.178.23:8021/", "QWXZ"};
+  SeatsNow now;
+  std::vector<int> freed;
+
+  const JoinCard& card() const override { return joinCard; }
+  SeatsNow seatsNow() const override { return now; }
+  void freeSeat(int player) override {
+    freed.push_back(player);
+    now.seats[static_cast<std::size_t>(player - 1)] = {};
+  }
+};
+
+// The screen as the window shows it, in the PC's font, as a grey picture twice its size.
+std::filesystem::path screenPicture() {
+  static std::array<Pixel, modeWidth * modeHeight> pixels;
+  renderText(console.cells(), {}, false, 0, pixels);
+  auto path =
+      std::filesystem::temp_directory_path() / ("join-screen-" + std::to_string(getpid()) + ".pgm");
+  std::ofstream out(path, std::ios::binary);
+  out << "P5\n" << 2 * modeWidth << " " << 2 * modeHeight << "\n255\n";
+  for (int y = 0; y < 2 * modeHeight; ++y)
+    for (int x = 0; x < 2 * modeWidth; ++x) {
+      Pixel p = pixels[static_cast<std::size_t>((y / 2) * modeWidth + x / 2)];
+      out.put(static_cast<char>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
+    }
+  return path;
+}
+
+std::string decoded(const std::filesystem::path& picture) {
+  std::string command = "zbarimg --quiet --raw " + picture.string() + " 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer;
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+      text.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+class JoinScreenTest : public VirtualConsoleTest {
+ protected:
+  void SetUp() override {
+    VirtualConsoleTest::SetUp();
+    joinDesk = &desk;
+  }
+  void TearDown() override { joinDesk = nullptr; }
+
+  // The row on which `text` stands, from `column`; 0 when it stands nowhere.
+  int rowOf(const std::string& text, int column) const {
+    for (int row = 1; row <= screenRows; ++row)
+      if (this->text(row, column, static_cast<int>(text.size())) == text) return row;
+    return 0;
+  }
+
+  FakeDesk desk;
+};
+
+}  // namespace
+
+TEST_F(JoinScreenTest, TheCodeOnTheScreenReadsAsTheJoinAddress) {
+  for (bool color : {true, false}) {
+    useDisplay(color);
+    drawJoinScreen(desk.card(), desk.now, 0);
+    auto picture = screenPicture();
+    EXPECT_EQ(decoded(picture), std::string(joinUrl) + "\n") << (color ? "colour" : "monochrome");
+    std::filesystem::remove(picture);
+  }
+}
+
+TEST_F(JoinScreenTest, TheAddressTheCodeAndTheSeatsAreWrittenOut) {
+  desk.now.seats[0] = {true, true};
+  desk.now.seats[2] = {true, false};
+  desk.now.spectators = 2;
+  drawJoinScreen(desk.card(), desk.now, 0);
+  EXPECT_NE(rowOf("http://192.168.178.23:8021/", 40), 0);
+  EXPECT_NE(rowOf("en tik daar de code in: QWXZ", 40), 0);
+  int first = rowOf("Speler 1: telefoon ", 40);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(text(first + 1, 40, 15), "Speler 2: vrij ");
+  EXPECT_EQ(text(first + 2, 40, 30), "Speler 3: telefoon (even weg) ");
+  EXPECT_NE(rowOf("Kijkers: 2 ", 40), 0);
+  EXPECT_FALSE(console.cursorVisible());
+}
+
+TEST_F(JoinScreenTest, EnterGoesOnAndASeatsNumberThenDeleteFreesIt) {
+  desk.now.seats = {phones::Seat{true, true}, phones::Seat{true, true}, phones::Seat{}};
+  backend->keyAt(5, "x");  // beeps, and no seat is chosen after it
+  backend->keyAt(6, deleteKey);
+  backend->keyAt(7, "2");
+  backend->keyAt(8, deleteKey);
+  backend->keyAt(9, deleteKey);  // no seat chosen any more
+  backend->keyAt(20, enterKey);
+  ASSERT_TRUE(run(showJoinScreen));
+  EXPECT_EQ(desk.freed, std::vector<int>{2});
+  int first = rowOf("Speler 1: telefoon ", 40);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(text(first + 1, 40, 15), "Speler 2: vrij ");
+  EXPECT_EQ(backend->tones().size(), 3u);  // the error beep for "x" and two for a lone Delete
+}
+
+TEST_F(JoinScreenTest, SeatsThatChangeWhileItStandsAreRedrawn) {
+  // A phone takes seat 2 at tick 30, and Enter comes 10 ticks after. The hub wakes the wait when
+  // the seats change: here an arrival without a key.
+  backend->keyAt(30, "");
+  backend->keyWhen(
+      [&] {
+        if (backend->tick() < 30) return false;
+        desk.now.seats[1] = {true, true};
+        desk.now.spectators = 1;
+        return true;
+      },
+      enterKey, 10);
+  double freeUntil = -1, takenFrom = -1;
+  backend->onPresent([&] {
+    if (text(13, 40, 15) == "Speler 2: vrij ") freeUntil = backend->tick();
+    if (takenFrom < 0 && text(13, 40, 19) == "Speler 2: telefoon ") takenFrom = backend->tick();
+  });
+  ASSERT_TRUE(run(showJoinScreen));
+  EXPECT_GE(freeUntil, 0);
+  EXPECT_GE(takenFrom, 30);
+  EXPECT_LT(takenFrom, 31);  // at once, not with the next key
+  EXPECT_EQ(text(16, 40, 10), "Kijkers: 1");
+}
+
+TEST_F(JoinScreenTest, F2AtTheMainMenuShowsItOnlyWhenPhonesMayJoin) {
+  backend->keyAt(5, functionKey(2));
+  backend->keyAt(10, "9");
+  joinDesk = nullptr;
+  ASSERT_TRUE(run(showMainMenu));
+  EXPECT_EQ(backend->tones().size(), 1u);  // refused, as before
+
+  useDisplay(true);
+  joinDesk = &desk;
+  bool joinShown = false;
+  backend->onPresent([&] { joinShown = joinShown || joinScreenShown(); });
+  backend->keyAt(5, functionKey(2));
+  backend->keyWhen([] { return joinScreenShown(); }, enterKey, 5);
+  backend->keyWhen([] { return !joinScreenShown(); }, "9", 5);
+  ASSERT_TRUE(run(showMainMenu));
+  EXPECT_TRUE(joinShown);
+  EXPECT_TRUE(backend->tones().empty());
+  EXPECT_EQ(shell.menuChoice, 9);
+  EXPECT_EQ(text(17, 31, 18), "9. Einde programma");  // the menu stands again
+}

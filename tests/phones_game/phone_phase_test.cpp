@@ -1,0 +1,135 @@
+// The phase the hub is handed: a key sent at the first moment the phase allows it is the key the
+// game takes, and the phase allows nothing while the game would drop or misread it.
+#include "shell/phone_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "art/block_font.h"
+#include "console/keys.h"
+#include "game/game_driver.h"
+#include "virtual_console.h"
+
+namespace {
+
+using Screen = phones::Phase::Screen;
+
+class PhonePhaseTest : public VirtualConsoleTest {
+ protected:
+  void SetUp() override {
+    VirtualConsoleTest::SetUp();
+    game.wordCount = 775;
+    game.roundsPerGame = 2;
+    game.wordList.fill("AARDAPPEL");
+    initBlockFont();
+    game.playerCount = 2;
+  }
+
+  // A phone's key: sent at the first look at which the phase allows it.
+  void phoneKeyWhen(std::function<bool(const phones::Phase&)> allowed, std::string key) {
+    backend->keyWhen([allowed] { return allowed(phonePhase()); }, std::move(key));
+  }
+  void phoneTypeWhen(const std::function<bool(const phones::Phase&)>& allowed,
+                     std::string_view text) {
+    for (char c : text) phoneKeyWhen(allowed, std::string(1, c));
+  }
+};
+
+}  // namespace
+
+TEST_F(PhonePhaseTest, KeysSentTheMomentThePhaseAllowsThemPlayTheGame) {
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 25; }, "2");
+  phoneTypeWhen([](auto& p) { return p.answering == 2; }, "AARDAPPEL\r");
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.round == 2 && p.points == 28; }, "1");
+  phoneTypeWhen([](auto& p) { return p.answering == 1; }, "AARDAPPLE\r");
+  phones::Phase result;
+  backend->keyWhen(
+      [&] {
+        result = phonePhase();
+        return result.screen == Screen::result;
+      },
+      enterKey, 5);
+  ASSERT_TRUE(run(playGame));
+  EXPECT_EQ(game.totalScore[1], 0);
+  EXPECT_EQ(game.totalScore[2], 25 + 28);
+  EXPECT_EQ(result.scores, (std::array<int, 3>{0, 53, 0}));
+}
+
+// A game abandoned in the middle of a round leaves its points at stake behind; the next game's
+// prompt stands before its first step, while keys are still thrown away.
+TEST_F(PhonePhaseTest, TheBuzzOpensOnlyWhereTheRoundTakesTheBuzz) {
+  backend->keyWhen([] { return phonePhase().buzzOpen && game.roundPoints == 17; }, escapeKey);
+  backend->keyWhen([] { return snapshotCells[0] != 0; }, "J", 5);
+  ASSERT_TRUE(run(playGame));
+  ASSERT_EQ(game.gameAborted, 1);
+  game.gameAborted = 0;
+  phoneKeyWhen([](auto& p) { return p.buzzOpen; }, "1");
+  phoneTypeWhen([](auto& p) { return p.answering == 1; }, "AARDAPPEL\r");
+  ASSERT_FALSE(run(playGame));
+  EXPECT_EQ(game.totalScore[1], 30 + 0);
+}
+
+TEST_F(PhonePhaseTest, NothingIsAllowedUnderTheAbortDialogNorOutsideTheField) {
+  struct Look {
+    phones::Phase phase;
+    bool cursor, dialog;
+  };
+  std::vector<Look> looks;
+  auto dialogUp = [this] { return text(13, 30, 14) == "Spel afbreken?"; };
+  backend->onPresent([&] { looks.push_back({phonePhase(), console.cursorVisible(), dialogUp()}); });
+  backend->keyWhen([] { return game.roundPoints == 29; }, escapeKey);
+  backend->keyWhen(dialogUp, "N", 5);
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 27; }, "2");
+  phoneTypeWhen([](auto& p) { return p.answering == 2; }, "AAR");
+  backend->keyWhen([] { return phonePhase().answering == 2; }, escapeKey);
+  backend->keyWhen(dialogUp, "N", 5);
+  phoneTypeWhen([](auto& p) { return p.answering == 2; }, "X\r");
+  game.roundsPerGame = 1;
+  ASSERT_FALSE(run(playGame));
+  EXPECT_EQ(game.totalScore[1], 27);  // "AARX" is wrong: the points go to the other player
+
+  int dialogLooks = 0, fieldLooks = 0;
+  bool wrongShown = false;
+  for (const Look& look : looks) {
+    if (look.dialog) {
+      ++dialogLooks;
+      EXPECT_FALSE(look.phase.buzzOpen);
+      EXPECT_EQ(look.phase.answering, 0);
+    }
+    if (look.phase.answering != 0) {
+      ++fieldLooks;
+      EXPECT_TRUE(look.cursor);
+      EXPECT_EQ(look.phase.screen, Screen::answer);
+    }
+    if (look.phase.buzzOpen) {
+      EXPECT_FALSE(look.cursor);
+    }
+    wrongShown =
+        wrongShown || (look.phase.screen == Screen::verdict && look.phase.verdict == "FOUT");
+  }
+  EXPECT_GT(dialogLooks, 0);
+  EXPECT_GT(fieldLooks, 0);
+  EXPECT_TRUE(wrongShown);
+}
+
+TEST_F(PhonePhaseTest, TheFieldAndTheTimeLeftAreThoseOnTheScreen) {
+  phones::Phase typed;
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 30; }, "1");
+  phoneTypeWhen([](auto& p) { return p.answering == 1; }, "AARD");
+  backend->keyWhen(
+      [&] {
+        typed = phonePhase();
+        return typed.field == "AARD";
+      },
+      escapeKey, 91);  // five seconds after the last letter
+  backend->keyWhen([this] { return text(13, 30, 4) == "Spel"; }, "J", 5);
+  ASSERT_TRUE(run(playGame));
+  EXPECT_EQ(typed.field, "AARD");
+  EXPECT_EQ(typed.answering, 1);
+  EXPECT_NEAR(typed.secondsLeft, 25, 0.5);
+  EXPECT_EQ(phonePhase().screen, Screen::menu);  // the game is over
+}
