@@ -28,16 +28,16 @@ struct Phase {
     result,       // the final ranking stands
   };
   Screen screen = Screen::menu;
-  int players = 0;        // players in the game now, 0 outside a game
-  bool buzzOpen = false;  // the round waits for a buzz
-  int answering = 0;      // the player (1-3) whose answer field is open, 0 for none
-  int round = 0;          // 1-10 in a game
-  int points = 0;         // the points at stake
-  std::string field;      // the answer field's text as the screen shows it (ASCII letters)
-  double secondsLeft = 0; // of the answer time
+  int players = 0;             // players in the game now, 0 outside a game
+  bool buzzOpen = false;       // the round waits for a buzz
+  int answering = 0;           // the player (1-3) whose answer field is open, 0 for none
+  int round = 0;               // 1-10 in a game
+  int points = 0;              // the points at stake
+  std::string field;           // the answer field's text as the screen shows it (ASCII letters)
+  double secondsLeft = 0;      // of the answer time
   bool standingStill = false;  // the host's clock stands still (suspended, hidden, too small)
   std::array<int, 3> scores{};
-  std::string verdict;    // the verdict's line as the screen shows it, empty for none
+  std::string verdict;  // the verdict's line as the screen shows it, empty for none
 
   friend bool operator==(const Phase&, const Phase&) = default;
 };
@@ -48,7 +48,7 @@ struct Seat {
 };
 
 struct HubOptions {
-  std::string bindAddress;       // empty: the address of the default route
+  std::string bindAddress;  // empty: the address of the default route
   std::uint16_t port = 8021;
 };
 
@@ -67,7 +67,7 @@ class Hub {
   std::string roomCode() const;  // four letters
   std::array<Seat, 3> seats() const;
   int spectators() const;
-  void freeSeat(int player);     // 1-3: the phone there watches, its token no longer seats it
+  void freeSeat(int player);  // 1-3: the phone there watches, its token no longer seats it
   bool anyPhoneConnected() const;
 
   // Game thread. Cheap when the phase has not changed; tells the phones when it has.

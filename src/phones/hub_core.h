@@ -1,0 +1,79 @@
+#pragma once
+// The hub without the network: seats, clocks, the buzz race and the gate that lets through only
+// what a phone's player may press in the phase the game published. The server feeds it frames and
+// sends what it gives out; the game thread publishes phases and takes keys. Not thread-safe: the
+// Hub holds it under one lock, never across any network call.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "phones/buzz_arbiter.h"
+#include "phones/clock_sync.h"
+#include "phones/hub.h"
+#include "phones/message.h"
+#include "phones/seating.h"
+
+namespace phones {
+
+// A text frame for one phone, or for every phone that has joined (`to` 0).
+struct Outgoing {
+  ConnectionId to = 0;
+  std::string text;
+};
+
+// The most keys the game has not taken yet; beyond it they are dropped, as a full buffer does.
+inline constexpr std::size_t maxQueuedKeys = 32;
+// Letters held for the buzz's winner until the field stands: the longest word, and Enter.
+inline constexpr std::size_t maxHeldKeys = 13;
+// Presses count from at most this long before their arrival, whatever the phone's stamp says.
+inline constexpr Clock::duration maxPressAge = std::chrono::milliseconds(100);
+
+class HubCore {
+ public:
+  HubCore(std::string roomCode, std::function<std::string()> newToken);
+
+  // Network side.
+  enum class Received { accepted, dropped, notAMessage, wrongCode, full, notJoined };
+  Received receive(ConnectionId connection, std::string_view frame, Clock::time_point now);
+  void disconnect(ConnectionId connection);
+  std::string ping(ConnectionId connection, Clock::time_point now);  // the frame to send
+  std::optional<Clock::time_point> deadline() const { return race_.deadline(); }
+  void settle(Clock::time_point now);  // decides the race if its deadline has passed
+  std::vector<Outgoing> takeOutgoing();
+  bool takeWake();  // keys or seats changed since the last call
+
+  // Game side.
+  bool publish(const Phase& phase);  // true when the phones are to be told
+  void takeKeys(std::vector<std::string>& keys);
+  bool keepKeyboardBuzz(const std::string& key, Clock::time_point arrival);
+
+  const std::string& roomCode() const { return roomCode_; }
+  const Seating& seating() const { return seating_; }
+  void freeSeat(int seat);
+  bool joined(ConnectionId connection) const { return seating_.joined(connection); }
+
+ private:
+  Received join(ConnectionId connection, const Message& message);
+  void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
+  void key(int seat, const std::string& key);
+  Clock::duration settleFor(int player) const;
+  void push(const std::string& key);
+  void broadcastState();
+  void tell(ConnectionId connection, std::string text);
+  void tellSeat(ConnectionId connection);
+
+  std::string roomCode_;
+  Seating seating_;
+  std::map<ConnectionId, ClockSync> clocks_;
+  Phase phase_;
+  BuzzArbiter race_;
+  std::map<int, ConnectionId> pressedBy_;  // the phones in the race, to tell the late ones
+  std::vector<std::string> held_;          // the winner's letters before the field stands
+  std::vector<std::string> keys_;
+  std::vector<Outgoing> outgoing_;
+  bool wake_ = false;
+};
+
+}  // namespace phones

@@ -1,0 +1,33 @@
+#pragma once
+// What a phone may send: a fixed list of short text frames, one message a frame, fields apart by
+// one blank. Everything from the network is untrusted, so every field is checked here and a frame
+// that is anything else is refused whole.
+//
+//   join CODE SEAT [TOKEN]   CODE four letters, SEAT 0 (any) or 1-3, TOKEN 32 hex digits
+//   buzz STAMP               the press, in the page's clock (milliseconds, as performance.now())
+//   key K                    K one letter A-Z, "back" or "enter"
+//   pong ID STAMP            the answer to ping ID, STAMP the page's clock when it answered
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace phones {
+
+inline constexpr std::size_t maxMessageSize = 256;  // bytes of one frame
+inline constexpr std::size_t tokenLength = 32;
+
+struct Message {
+  enum class Kind : std::uint8_t { join, buzz, key, pong };
+  Kind kind = Kind::join;
+  std::string code;      // join
+  int seat = 0;          // join: 0 for any free seat
+  std::string token;     // join: empty for none
+  double stamp = 0;      // buzz, pong: milliseconds of the page's clock
+  std::string key;       // key: in pollKey's form ("A".."Z", "\b", "\r")
+  std::uint32_t id = 0;  // pong
+};
+
+std::optional<Message> parseMessage(std::string_view frame);
+
+}  // namespace phones

@@ -1,0 +1,80 @@
+#include "phones/phone_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace phones {
+namespace {
+
+// Printable ASCII only: the game's texts are code page 437, and a phone needs only their letters.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c < ' ' || c > '~') continue;
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+const char* screenName(Phase::Screen screen) {
+  switch (screen) {
+    case Phase::Screen::join:
+      return "join";
+    case Phase::Screen::menu:
+      return "menu";
+    case Phase::Screen::playerCount:
+      return "playerCount";
+    case Phase::Screen::round:
+      return "round";
+    case Phase::Screen::answer:
+      return "answer";
+    case Phase::Screen::verdict:
+      return "verdict";
+    case Phase::Screen::result:
+      return "result";
+  }
+  return "menu";
+}
+
+std::string boolean(bool value) {
+  return value ? "true" : "false";
+}
+
+}  // namespace
+
+std::string seatText(int seat, const std::string& token) {
+  return R"({"type":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) + "}";
+}
+
+std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int spectators) {
+  std::string seatList;
+  for (const Seat& seat : seats)
+    seatList += (seatList.empty() ? "" : ",") + std::to_string(seat.connected ? 2 : seat.taken);
+  double left =
+      std::isfinite(phase.secondsLeft) ? std::clamp(std::ceil(phase.secondsLeft), 0.0, 999.0) : 0;
+  return std::string(R"({"type":"state","screen":")") + screenName(phase.screen) +
+         R"(","players":)" + std::to_string(phase.players) + R"(,"buzz":)" +
+         boolean(phase.buzzOpen) + R"(,"answering":)" + std::to_string(phase.answering) +
+         R"(,"round":)" + std::to_string(phase.round) + R"(,"points":)" +
+         std::to_string(phase.points) + R"(,"field":)" + quoted(phase.field) + R"(,"left":)" +
+         std::to_string(static_cast<int>(left)) + R"(,"still":)" + boolean(phase.standingStill) +
+         R"(,"scores":[)" + std::to_string(phase.scores[0]) + "," +
+         std::to_string(phase.scores[1]) + "," + std::to_string(phase.scores[2]) +
+         R"(],"verdict":)" + quoted(phase.verdict) + R"(,"seats":[)" + seatList +
+         R"(],"spectators":)" + std::to_string(spectators) + "}";
+}
+
+std::string pingText(std::uint32_t id) {
+  return R"({"type":"ping","id":)" + std::to_string(id) + "}";
+}
+
+std::string lateText() {
+  return R"({"type":"late"})";
+}
+
+std::string refusedText(const char* reason) {
+  return std::string(R"({"type":"refused","reason":")") + reason + "\"}";
+}
+
+}  // namespace phones

@@ -1,0 +1,22 @@
+#pragma once
+// What the hub tells a phone: one JSON object a frame, its "type" saying which.
+//   {"type":"seat","seat":S,"token":T}      the phone's seat (0: watches) and its token
+//   {"type":"state",...}                    the phase as the big screen shows it, and the seats
+//   {"type":"ping","id":N}                  answer with "pong N STAMP"
+//   {"type":"late"}                         another player buzzed first
+//   {"type":"refused","reason":R}           R "code", "full" or "message"
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "phones/hub.h"
+
+namespace phones {
+
+std::string seatText(int seat, const std::string& token);
+std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int spectators);
+std::string pingText(std::uint32_t id);
+std::string lateText();
+std::string refusedText(const char* reason);
+
+}  // namespace phones

@@ -1,0 +1,67 @@
+#include "phones/seating.h"
+
+namespace phones {
+
+std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedSeat,
+                                             const std::string& token) {
+  if (joined(connection)) return std::nullopt;
+  Joined result;
+  for (int seat = 1; seat <= seatCount && !token.empty(); ++seat)
+    if (seatToken_[seat - 1] == token) result.seat = seat;
+  if (result.seat != 0) {
+    result.token = token;
+    result.displaced = connectionAt(result.seat);
+    if (result.displaced) phones_[*result.displaced].seat = 0;
+  } else {
+    auto isFree = [&](int seat) { return seatToken_[seat - 1].empty(); };
+    if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) result.seat = askedSeat;
+    for (int seat = 1; seat <= seatCount && result.seat == 0; ++seat)
+      if (isFree(seat)) result.seat = seat;
+    if (result.seat == 0 && spectators() >= maxSpectators) return std::nullopt;
+    result.token = newToken_();
+    if (result.seat != 0) seatToken_[result.seat - 1] = result.token;
+  }
+  phones_[connection] = {result.seat, result.token};
+  return result;
+}
+
+void Seating::leave(ConnectionId connection) {
+  phones_.erase(connection);
+}
+
+void Seating::freeSeat(int seat) {
+  if (seat < 1 || seat > seatCount) return;
+  if (auto connection = connectionAt(seat)) phones_[*connection].seat = 0;
+  seatToken_[seat - 1].clear();
+}
+
+int Seating::seatOf(ConnectionId connection) const {
+  auto phone = phones_.find(connection);
+  return phone == phones_.end() ? 0 : phone->second.seat;
+}
+
+std::string Seating::tokenOf(ConnectionId connection) const {
+  auto phone = phones_.find(connection);
+  return phone == phones_.end() ? std::string() : phone->second.token;
+}
+
+std::optional<ConnectionId> Seating::connectionAt(int seat) const {
+  for (const auto& [connection, phone] : phones_)
+    if (phone.seat == seat) return connection;
+  return std::nullopt;
+}
+
+std::array<Seat, 3> Seating::seats() const {
+  std::array<Seat, 3> result{};
+  for (int seat = 1; seat <= seatCount; ++seat)
+    result[seat - 1] = {!seatToken_[seat - 1].empty(), connectionAt(seat).has_value()};
+  return result;
+}
+
+int Seating::spectators() const {
+  int count = 0;
+  for (const auto& entry : phones_) count += entry.second.seat == 0;
+  return count;
+}
+
+}  // namespace phones

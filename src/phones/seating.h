@@ -1,0 +1,57 @@
+#pragma once
+// Who sits where. The first three phones with the right code get players 1-3 (or the seat they
+// ask for, when free); each gets a token that seats it there again after a reload or a lost
+// connection, for as long as the program runs. Phones after them watch, up to a limit. A seat is
+// held by its token, connected or not, until the host frees it.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "phones/hub.h"
+
+namespace phones {
+
+using ConnectionId = std::uint64_t;
+
+inline constexpr int seatCount = 3;
+inline constexpr int maxSpectators = 16;
+
+class Seating {
+ public:
+  // `newToken` makes a fresh secret token (tokenLength hex digits) each call.
+  explicit Seating(std::function<std::string()> newToken) : newToken_(std::move(newToken)) {}
+
+  struct Joined {
+    int seat = 0;  // 1-3, or 0: watches
+    std::string token;
+    std::optional<ConnectionId> displaced;  // the older connection of this token, now watching
+  };
+  // nullopt: full (every seat held and the spectators at their limit), or already joined.
+  std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token);
+  void leave(ConnectionId connection);
+  // The phone there (if connected) watches from now on; its token seats it no more.
+  void freeSeat(int seat);
+
+  bool joined(ConnectionId connection) const { return phones_.count(connection) != 0; }
+  int seatOf(ConnectionId connection) const;  // 0 when watching or not joined
+  std::string tokenOf(ConnectionId connection) const;
+  std::optional<ConnectionId> connectionAt(int seat) const;
+  std::array<Seat, 3> seats() const;
+  int spectators() const;
+  std::size_t connected() const { return phones_.size(); }
+
+ private:
+  struct Phone {
+    int seat = 0;
+    std::string token;
+  };
+  std::function<std::string()> newToken_;
+  std::map<ConnectionId, Phone> phones_;
+  std::array<std::string, seatCount> seatToken_;  // empty: free
+};
+
+}  // namespace phones

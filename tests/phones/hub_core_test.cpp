@@ -1,0 +1,206 @@
+// The hub without the network: seats, the gate by phase, held letters, the buzz race.
+#include <gtest/gtest.h>
+
+#include "hub_fixture.h"
+#include "phones/phone_text.h"
+#include "phones/room_code.h"
+
+namespace phones {
+namespace {
+
+using namespace std::chrono_literals;
+using Received = HubCore::Received;
+
+TEST(RoomCode, IsFourUnambiguousLettersAndAnyNumberMakesOne) {
+  for (std::uint32_t r : {0u, 1u, 17u, 83520u, 0xffffffffu, 123456789u}) {
+    std::string code = makeRoomCode(r);
+    EXPECT_TRUE(isRoomCode(code)) << code;
+  }
+  EXPECT_NE(makeRoomCode(1), makeRoomCode(2));
+  for (std::string_view bad : {"ACD", "ACDEF", "acde", "ACDI", "ACD0", "OLIS"})
+    EXPECT_FALSE(isRoomCode(bad)) << bad;
+}
+
+TEST_F(HubCoreTest, TheFirstThreePhonesSitTheFourthWatchesAndAFullRoomRefuses) {
+  EXPECT_EQ(send(1, "join ACDE 2"), Received::accepted);
+  EXPECT_EQ(send(2, "join ACDE 2"), Received::accepted);  // taken: the first free one
+  EXPECT_EQ(send(3, "join ACDE 0"), Received::accepted);
+  EXPECT_EQ(send(4, "join ACDE 1"), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(1), 2);
+  EXPECT_EQ(hub.seating().seatOf(2), 1);
+  EXPECT_EQ(hub.seating().seatOf(3), 3);
+  EXPECT_EQ(hub.seating().seatOf(4), 0);
+  for (ConnectionId phone = 5; phone < 5 + maxSpectators - 1; ++phone)
+    EXPECT_EQ(send(phone, "join ACDE 0"), Received::accepted);
+  EXPECT_EQ(hub.seating().spectators(), maxSpectators);
+  EXPECT_EQ(send(100, "join ACDE 0"), Received::full);
+  EXPECT_EQ(send(101, "join ACDK 0"), Received::wrongCode);
+  EXPECT_EQ(send(102, "buzz 1"), Received::notJoined);
+  EXPECT_EQ(send(1, "join ACDE 0"), Received::dropped);  // once is enough
+  EXPECT_EQ(send(1, "hello"), Received::notAMessage);
+}
+
+TEST_F(HubCoreTest, ATokenGivesTheSeatBackUntilTheHostFreesIt) {
+  join(1, 3);
+  std::vector<std::string> frames = framesTo(1);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.front(), seatText(3, std::string(tokenLength - 1, '0') + "1"));
+  const std::string token = std::string(tokenLength - 1, '0') + "1";
+  hub.disconnect(1);
+  EXPECT_TRUE(hub.seating().seats()[2].taken);
+  EXPECT_FALSE(hub.seating().seats()[2].connected);
+  EXPECT_EQ(send(2, "join ACDE 3"), Received::accepted);  // held for the token: another seat
+  EXPECT_EQ(hub.seating().seatOf(2), 1);
+  EXPECT_EQ(send(3, "join ACDE 1 " + token), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(3), 3);
+  // A reload before the old connection has closed: the new one sits, the old one watches.
+  EXPECT_EQ(send(4, "join ACDE 0 " + token), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(4), 3);
+  EXPECT_EQ(hub.seating().seatOf(3), 0);
+  hub.freeSeat(3);
+  EXPECT_EQ(hub.seating().seatOf(4), 0);
+  EXPECT_FALSE(hub.seating().seats()[2].taken);
+  EXPECT_EQ(send(5, "join ACDE 0 " + token), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(5), 2);  // the token seats no more: a new seat, the first free
+}
+
+TEST_F(HubCoreTest, APhoneBuzzesOnlyWhileTheRoundWaitsForItsPlayer) {
+  join(1, 1);
+  join(2, 2);
+  join(3, 3);
+  struct Case {
+    Phase phase;
+    ConnectionId phone;
+    std::vector<std::string> expected;
+  };
+  Phase still = round(3);
+  still.standingStill = true;
+  for (const Case& c : std::vector<Case>{
+           {menu(), 1, {}},
+           {round(3, false), 1, {}},
+           {answer(3, 2), 1, {}},
+           {still, 1, {}},
+           {round(2), 3, {}},  // past the game's player count: watches this game
+           {round(3, true, 2), 3, {"3"}},
+           {round(1, true, 3), 1, {"1"}},
+       }) {
+    hub.publish(c.phase);
+    send(c.phone, "buzz " + std::to_string(ms(now)));
+    now += 200ms;
+    hub.settle(now);
+    EXPECT_EQ(keys(), c.expected) << "round " << c.phase.round << " phone " << c.phone;
+  }
+}
+
+TEST_F(HubCoreTest, LettersGoOnlyIntoThePlayersOwnOpenField) {
+  join(1, 1);
+  join(2, 2);
+  hub.publish(answer(2, 2));
+  for (const char* frame : {"key A", "key back", "key enter"}) send(1, frame);
+  EXPECT_TRUE(keys().empty());
+  for (const char* frame : {"key A", "key back", "key enter"}) send(2, frame);
+  EXPECT_EQ(keys(), (std::vector<std::string>{"A", "\b", "\r"}));
+  hub.publish(round(2, true, 2));
+  send(2, "key B");
+  EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(HubCoreTest, TheWinnersLettersBeforeTheFieldStandsAreHeldUntilItDoes) {
+  join(1, 1);
+  hub.publish(round(2));
+  send(1, "buzz " + std::to_string(ms(now)));
+  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+  for (const char* frame : {"key K", "key A", "key back", "key enter"}) send(1, frame);
+  EXPECT_TRUE(keys().empty());
+  hub.publish(answer(2, 1));
+  EXPECT_EQ(keys(), (std::vector<std::string>{"K", "A", "\b", "\r"}));
+  // Held letters of a field that never opened are dropped with the round.
+  hub.publish(round(2, true, 2));
+  send(1, "buzz " + std::to_string(ms(now)));
+  keys();
+  send(1, "key X");
+  hub.publish(round(2, false, 3));
+  hub.publish(answer(2, 1, 3));
+  EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(HubCoreTest, TheEarlierPressWinsThoughItArrivesLaterAndTheOtherIsLate) {
+  join(1, 1, 5000);  // phone clocks far from the hub's
+  join(2, 2, -300);
+  answerPing(2, -300, 40ms);  // a slower link: others wait for it
+  hub.publish(round(2));
+  framesTo(1);
+  const Clock::time_point pressedFirst = now;
+  now += 5ms;
+  send(1, "buzz " + std::to_string(ms(now) + 5000));  // pressed 5 ms after the other phone
+  EXPECT_TRUE(keys().empty());                        // phone 2 may still be on its way
+  now += 15ms;
+  send(2, "buzz " + std::to_string(ms(pressedFirst) - 300));
+  hub.settle(now + 100ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"2"});
+  std::vector<std::string> toPhone1 = framesTo(1);
+  EXPECT_NE(std::find(toPhone1.begin(), toPhone1.end(), lateText()), toPhone1.end());
+  send(1, "buzz " + std::to_string(ms(now) + 5000));
+  EXPECT_TRUE(keys().empty());  // one winner a round
+}
+
+TEST_F(HubCoreTest, AStampFarInThePastCountsFromAtMostATenthBeforeItsArrival) {
+  join(1, 1);
+  join(2, 2);
+  hub.publish(round(2));
+  send(2, "buzz " + std::to_string(ms(now)));  // pressed now, decided once phone 1 could be in
+  now += 1ms;
+  send(1, "buzz 0");  // claims a press an hour ago: counts from 99 ms before phone 2's press
+  hub.settle(now + 200ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+  hub.publish(round(2, true, 2));
+  send(2, "buzz " + std::to_string(ms(now)));
+  now += 101ms;
+  send(1, "buzz 0");
+  hub.settle(now + 200ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"2"});
+}
+
+TEST_F(HubCoreTest, KeyboardBuzzesRaceThePhonesOnlyWhileAPhoneIsConnected) {
+  hub.publish(round(3));
+  EXPECT_FALSE(hub.keepKeyboardBuzz("1", now));  // no phone: the key goes on as it is
+  join(2, 2);
+  answerPing(2, 0, 30ms);
+  hub.publish(round(3, true, 2));
+  EXPECT_FALSE(hub.keepKeyboardBuzz("A", now));
+  EXPECT_TRUE(hub.keepKeyboardBuzz("\t", now));  // player 3 at the keyboard
+  EXPECT_TRUE(keys().empty());                   // the phone may have pressed earlier
+  now += 10ms;
+  send(2, "buzz " + std::to_string(ms(now - 5ms)));
+  EXPECT_TRUE(hub.keepKeyboardBuzz(" ", now));  // kept: a later press never overtakes
+  hub.settle(now + 100ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"3"});
+  hub.publish(answer(3, 3, 2));
+  EXPECT_FALSE(hub.keepKeyboardBuzz("2", now));  // no race in the field: Enter is Enter
+  hub.publish(round(1, true, 3));
+  EXPECT_FALSE(hub.keepKeyboardBuzz("\r", now));  // one player: the game beeps as it does
+}
+
+TEST_F(HubCoreTest, TheStateGoesOutOnlyWhenItChangesAndTheNewestReplacesAWaitingOne) {
+  EXPECT_TRUE(hub.publish(round(2)));
+  EXPECT_FALSE(hub.publish(round(2)));
+  Phase field = answer(2, 1);
+  field.secondsLeft = 24.2;
+  EXPECT_TRUE(hub.publish(field));
+  field.secondsLeft = 24.01;  // the same whole second
+  EXPECT_FALSE(hub.publish(field));
+  std::vector<Outgoing> out = hub.takeOutgoing();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0].text.find(R"("screen":"answer")"), std::string::npos);
+  EXPECT_NE(out[0].text.find(R"("left":25)"), std::string::npos);
+}
+
+TEST(PhoneText, TheStateCarriesOnlyPrintableAsciiAndIsQuotedSafely) {
+  Phase p;
+  p.verdict = "HET \"WOORD\" \\ \x01\xc9";
+  std::string text = stateText(p, {}, 0);
+  EXPECT_NE(text.find(R"("verdict":"HET \"WOORD\" \\ ")"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace phones
