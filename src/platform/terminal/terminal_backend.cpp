@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -152,6 +153,20 @@ timespec timespecOf(double seconds) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(ToneSink& speaker) : speaker_(speaker) {}
+
+TerminalBackend::~TerminalBackend() {
+  close();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void TerminalBackend::enableWake() {
+  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+void TerminalBackend::wake() {
+  std::uint64_t one = 1;
+  if (wakeFd_ >= 0) (void)!write(wakeFd_, &one, sizeof one);
+}
 
 std::optional<std::string> TerminalBackend::open() {
   std::setlocale(LC_ALL, "");
@@ -393,8 +408,12 @@ void TerminalBackend::waitUntil(double seconds) {
   // While the clock stands still only input (a resize) can change anything.
   bool timed = std::isfinite(until) && !clock_.standing();
   timespec timeout = timespecOf(std::min(remaining, timed ? timedSleep : longestSleep));
-  pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {endSignalWakeFd(), POLLIN, 0}};
+  // A wake that is not enabled is -1 here, which ppoll passes over.
+  pollfd watched[] = {
+      {STDIN_FILENO, POLLIN, 0}, {endSignalWakeFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   int ready = ppoll(watched, std::size(watched), &timeout, nullptr);
+  std::uint64_t wakes;
+  if (watched[2].revents & POLLIN) (void)!read(wakeFd_, &wakes, sizeof wakes);
   answerSignals();
   if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw ProgramEnd{lostTerminal};
   bool inputReady = ready > 0 && (watched[0].revents & POLLIN);

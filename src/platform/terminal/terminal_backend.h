@@ -17,13 +17,18 @@ class TerminalBackend : public Backend {
  public:
   // Tones go to `speaker`, opened with the screen and closed with it.
   explicit TerminalBackend(ToneSink& speaker);
-  ~TerminalBackend() override { close(); }
+  ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Puts the screen up. Draws nothing and returns why when the program cannot run here: no
   // terminal on stdin or stdout, an unknown TERM, a terminal without cursor addressing.
   std::optional<std::string> open();
+
+  // Lets any thread end a wait, as a key does (the phones' hub, when a key or a seat comes).
+  // Until enabled, nothing but the terminal and the end signals is in the wait.
+  void enableWake();
+  void wake();
 
   bool hasColor() const override { return cells_.hasColor(); }
   void present(const ScreenCells& cells, CursorState cursor) override;
@@ -61,6 +66,7 @@ class TerminalBackend : public Backend {
   CellWriter cells_;
   KeyDecoder decoder_;
   std::vector<std::string> pending_;  // keys read while waiting, for takeKeys
+  int wakeFd_ = -1;                   // an eventfd, once the wake is enabled
 
   ScreenCells page_{};  // the last page presented: what a redraw shows
   CursorState cursor_;

@@ -260,6 +260,18 @@ void WindowBackend::setHidden(bool hidden) {
   }
 }
 
+void WindowBackend::enableWake() {
+  if (wakeEvent_ == 0) wakeEvent_ = SDL_RegisterEvents(1);
+}
+
+// SDL_PushEvent may be called from any thread; the event itself does nothing but end the wait.
+void WindowBackend::wake() {
+  if (wakeEvent_ == 0 || wakeEvent_ == static_cast<std::uint32_t>(-1)) return;
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
+}
+
 // Keys beyond the keyboard buffer are lost, as on the PC.
 void WindowBackend::keep(std::string key) {
   if (pending_.size() < typeAheadSize) pending_.push_back(std::move(key));

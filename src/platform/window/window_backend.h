@@ -25,6 +25,11 @@ class WindowBackend : public Backend {
   // video driver, a window or renderer that cannot be made.
   std::optional<std::string> open();
 
+  // Lets any thread end a wait, as a key does (the phones' hub, when a key or a seat comes):
+  // an event of the program's own. Until enabled there is none.
+  void enableWake();
+  void wake();
+
   bool hasColor() const override { return !monochrome_; }
   void present(const ScreenCells& cells, CursorState cursor) override;
   void takeKeys(std::vector<std::string>& keys) override;
@@ -64,6 +69,7 @@ class WindowBackend : public Backend {
   CursorState cursor_;
   bool pageSet_ = false;
   std::vector<std::string> pending_;  // keys that arrived, for takeKeys
+  std::uint32_t wakeEvent_ = 0;       // the wake's event type, once enabled
 
   // Stands still while the window is hidden: the game cannot be seen.
   PausableClock clock_;
