@@ -29,11 +29,6 @@ void printAt(int row, int column, const std::string& text) {
   console.print(text);
 }
 
-std::string seatText(const phones::Seat& seat) {
-  if (!seat.taken) return "vrij                ";
-  return seat.connected ? "telefoon            " : "telefoon (even weg) ";
-}
-
 void drawSeats(const SeatsNow& now, int chosenSeat) {
   for (int player = 1; player <= 3; ++player) {
     bool chosen = player == chosenSeat;
@@ -48,6 +43,11 @@ void drawSeats(const SeatsNow& now, int chosenSeat) {
 }
 
 }  // namespace
+
+std::string seatText(const phones::Seat& seat) {
+  if (!seat.taken) return "vrij                ";
+  return seat.connected ? "telefoon            " : "telefoon (even weg) ";
+}
 
 void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat) {
   setDisplayColor({15, 1}, {7, 0});

@@ -48,4 +48,7 @@ void showJoinScreen();
 // True while showJoinScreen runs.
 bool joinScreenShown();
 
+// A seat as the join screen writes it, twenty characters.
+std::string seatText(const phones::Seat& seat);
+
 void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat);

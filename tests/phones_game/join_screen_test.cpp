@@ -4,17 +4,11 @@
 #include "shell/join_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "console/keys.h"
+#include "decoded_picture.h"
 #include "phones/qr_code.h"
-#include "platform/raster/raster.h"
 #include "shell/main_menu.h"
 #include "virtual_console.h"
 
@@ -35,34 +29,6 @@ class FakeDesk : public JoinDesk {
     now.seats[static_cast<std::size_t>(player - 1)] = {};
   }
 };
-
-// The screen as the window shows it, in the PC's font, as a grey picture twice its size.
-std::filesystem::path screenPicture() {
-  static std::array<Pixel, modeWidth * modeHeight> pixels;
-  renderText(console.cells(), {}, false, 0, pixels);
-  auto path =
-      std::filesystem::temp_directory_path() / ("join-screen-" + std::to_string(getpid()) + ".pgm");
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << 2 * modeWidth << " " << 2 * modeHeight << "\n255\n";
-  for (int y = 0; y < 2 * modeHeight; ++y)
-    for (int x = 0; x < 2 * modeWidth; ++x) {
-      Pixel p = pixels[static_cast<std::size_t>((y / 2) * modeWidth + x / 2)];
-      out.put(static_cast<char>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
-    }
-  return path;
-}
-
-std::string decoded(const std::filesystem::path& picture) {
-  std::string command = "zbarimg --quiet --raw " + picture.string() + " 2>/dev/null";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer;
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-      text.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  return text;
-}
 
 class JoinScreenTest : public VirtualConsoleTest {
  protected:
@@ -88,9 +54,8 @@ TEST_F(JoinScreenTest, TheCodeOnTheScreenReadsAsTheJoinAddress) {
   for (bool color : {true, false}) {
     useDisplay(color);
     drawJoinScreen(desk.card(), desk.now, 0);
-    auto picture = screenPicture();
-    EXPECT_EQ(decoded(picture), std::string(joinUrl) + "\n") << (color ? "colour" : "monochrome");
-    std::filesystem::remove(picture);
+    EXPECT_EQ(decodedCells(console.cells(), screenColumns), std::string(joinUrl) + "\n")
+        << (color ? "colour" : "monochrome");
   }
 }
 

@@ -264,6 +264,22 @@ void TerminalBackend::giveStderrBack() {
   savedStderr_ = -1;
 }
 
+void TerminalBackend::showSidePanel(const SidePanel& panel) {
+  bool fitted = panelFits();
+  panel_ = panel;
+  panelDrawn_ = false;
+  if (!screen_) return;
+  if (fitted != panelFits()) {  // the screen moves aside
+    werase(stdscr);
+    shownValid_ = false;
+  }
+  draw();
+}
+
+bool TerminalBackend::panelFits() const {
+  return panel_ && COLS >= screenColumns + sidePanelColumns;
+}
+
 void TerminalBackend::present(const ScreenCells& cells, CursorState cursor) {
   page_ = cells;
   cursor_ = cursor;
@@ -281,13 +297,19 @@ void TerminalBackend::draw() {
     noticeShown_ = shownValid_ = false;
   }
   runAgain();
-  int top = (LINES - screenRows) / 2, left = (COLS - screenColumns) / 2;
+  int width = screenColumns + (panelFits() ? sidePanelColumns : 0);
+  int top = (LINES - screenRows) / 2, left = (COLS - width) / 2;
   for (std::size_t i = 0; i < page_.size(); ++i)
     if (!shownValid_ || shown_[i] != page_[i])
       cells_.put(top + static_cast<int>(i) / screenColumns,
                  left + static_cast<int>(i) % screenColumns, page_[i]);
+  if (panelFits() && (!shownValid_ || !panelDrawn_))
+    for (std::size_t i = 0; i < panel_->size(); ++i)
+      cells_.put(top + static_cast<int>(i) / sidePanelColumns,
+                 left + screenColumns + static_cast<int>(i) % sidePanelColumns, (*panel_)[i]);
   shown_ = page_;
   shownValid_ = true;
+  panelDrawn_ = panelFits();
   if (cursor_.visible) wmove(stdscr, top + cursor_.row - 1, left + cursor_.column - 1);
   leaveok(stdscr, !cursor_.visible);
   if (!cursor_.visible) showCursor(false);

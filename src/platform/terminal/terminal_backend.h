@@ -8,6 +8,7 @@
 
 #include "console/backend.h"
 #include "platform/pausable_clock.h"
+#include "platform/side_panel.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_keys.h"
 
@@ -30,6 +31,10 @@ class TerminalBackend : public Backend {
   void enableWake();
   void wake();
 
+  // Shows `panel` right of the screen from now on, in a terminal of at least 114 columns; the
+  // two stand centred together.
+  void showSidePanel(const SidePanel& panel);
+
   bool hasColor() const override { return cells_.hasColor(); }
   void present(const ScreenCells& cells, CursorState cursor) override;
   void takeKeys(std::vector<std::string>& keys) override;
@@ -44,6 +49,7 @@ class TerminalBackend : public Backend {
   void bufferWholeUpdates();
   void learnSynchronizedOutput();
   void draw();
+  bool panelFits() const;
   void drawNotice();
   void update();
   void awaitOutput();
@@ -67,6 +73,8 @@ class TerminalBackend : public Backend {
   KeyDecoder decoder_;
   std::vector<std::string> pending_;  // keys read while waiting, for takeKeys
   int wakeFd_ = -1;                   // an eventfd, once the wake is enabled
+  std::optional<SidePanel> panel_;    // the phones' panel, once there is one
+  bool panelDrawn_ = false;           // the panel as it is stands on the terminal
 
   ScreenCells page_{};  // the last page presented: what a redraw shows
   CursorState cursor_;

@@ -97,7 +97,9 @@ bool WindowBackend::makeTextures() {
 void WindowBackend::relayout() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  picture_ = pictureArea(width, height);
+  SideBySide placed = pictureAndPanel(width, height, panelPixels_.empty() ? 0 : sidePanelColumns);
+  picture_ = placed.picture;
+  panelArea_ = placed.panel;
   Prescale prescale = prescaleFor(picture_);
   if (enlarged_ && prescale.across == prescale_.across && prescale.down == prescale_.down) return;
   prescale_ = prescale;
@@ -118,6 +120,8 @@ void WindowBackend::close() {
   speaker_.close();
   if (enlarged_) SDL_DestroyTexture(enlarged_);
   if (mode_) SDL_DestroyTexture(mode_);
+  if (panel_) SDL_DestroyTexture(panel_);
+  panel_ = nullptr;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   enlarged_ = mode_ = nullptr;
@@ -176,6 +180,7 @@ void WindowBackend::show() {
     SDL_Rect area{picture_.x, picture_.y, picture_.width, picture_.height};
     SDL_RenderCopy(renderer_, prescale_.whole ? mode_ : enlarged_, nullptr, &area);
   }
+  if (!panelPixels_.empty() && panelArea_.width > 0) showPanel();
   SDL_RenderPresent(renderer_);
 }
 
@@ -198,7 +203,7 @@ void WindowBackend::handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       enlarged_ = nullptr;  // gone with the device
-      mode_ = nullptr;
+      mode_ = panel_ = nullptr;
       if (!makeTextures()) throw ProgramEnd{1};
       draw();
       break;
@@ -258,6 +263,42 @@ void WindowBackend::setHidden(bool hidden) {
   } else {
     speaker_.resume(clock_.run());
   }
+}
+
+void WindowBackend::showSidePanel(const SidePanel& panel) {
+  constexpr int width = sidePanelColumns * cellWidth;
+  bool first = panelPixels_.empty();
+  panelPixels_.resize(static_cast<std::size_t>(width * modeHeight));
+  for (std::size_t i = 0; i < panel.size(); ++i) {
+    int row = static_cast<int>(i) / sidePanelColumns,
+        column = static_cast<int>(i) % sidePanelColumns;
+    renderCell(
+        panel[i], monochrome_, {}, false,
+        &panelPixels_[static_cast<std::size_t>(row * cellHeight * width + column * cellWidth)],
+        width);
+  }
+  panelUploaded_ = false;
+  if (!renderer_) return;
+  if (first) relayout();
+  show();
+}
+
+// The panel's texture is made when it is first shown, and again after the device was lost.
+void WindowBackend::showPanel() {
+  constexpr int width = sidePanelColumns * cellWidth;
+  if (!panel_) {
+    panel_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+                               modeHeight);
+    if (!panel_) return;
+    SDL_SetTextureScaleMode(panel_, SDL_ScaleModeLinear);
+    panelUploaded_ = false;
+  }
+  if (!panelUploaded_)
+    SDL_UpdateTexture(panel_, nullptr, panelPixels_.data(),
+                      width * static_cast<int>(sizeof(Pixel)));
+  panelUploaded_ = true;
+  SDL_Rect area{panelArea_.x, panelArea_.y, panelArea_.width, panelArea_.height};
+  SDL_RenderCopy(renderer_, panel_, nullptr, &area);
 }
 
 void WindowBackend::enableWake() {

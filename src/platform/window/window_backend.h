@@ -11,6 +11,7 @@
 #include "console/backend.h"
 #include "platform/pausable_clock.h"
 #include "platform/raster/screen_image.h"
+#include "platform/side_panel.h"
 #include "platform/window/window_layout.h"
 
 class WindowBackend : public Backend {
@@ -29,6 +30,10 @@ class WindowBackend : public Backend {
   // an event of the program's own. Until enabled there is none.
   void enableWake();
   void wake();
+
+  // Shows `panel` beside the picture from now on, where the window is wider than 4:3; the two
+  // stand centred together.
+  void showSidePanel(const SidePanel& panel);
 
   bool hasColor() const override { return !monochrome_; }
   void present(const ScreenCells& cells, CursorState cursor) override;
@@ -52,6 +57,7 @@ class WindowBackend : public Backend {
   void toggleFullScreen();
   void setHidden(bool hidden);
   void keep(std::string key);
+  void showPanel();
 
   ToneSink& speaker_;
   bool monochrome_ = false;
@@ -70,6 +76,10 @@ class WindowBackend : public Backend {
   bool pageSet_ = false;
   std::vector<std::string> pending_;  // keys that arrived, for takeKeys
   std::uint32_t wakeEvent_ = 0;       // the wake's event type, once enabled
+  std::vector<Pixel> panelPixels_;    // the phones' panel, once there is one
+  SDL_Texture* panel_ = nullptr;      // its pixels, uploaded
+  bool panelUploaded_ = false;
+  Area panelArea_;  // where it stands in the window's pixels; empty where there is no room
 
   // Stands still while the window is hidden: the game cannot be seen.
   PausableClock clock_;

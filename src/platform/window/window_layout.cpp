@@ -21,6 +21,19 @@ Area pictureArea(int windowWidth, int windowHeight) {
   return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
 }
 
+SideBySide pictureAndPanel(int windowWidth, int windowHeight, int panelColumns) {
+  SideBySide placed{pictureArea(windowWidth, windowHeight), {}};
+  Area& picture = placed.picture;
+  int wanted = panelColumns * cellWidth * picture.width / modeWidth;
+  int room = windowWidth - picture.width;
+  if (wanted <= 0 || 2 * room < wanted) return placed;
+  int width = std::min(wanted, room), height = picture.height * width / wanted;
+  picture.x = (windowWidth - picture.width - width) / 2;
+  placed.panel = {picture.x + picture.width, picture.y + (picture.height - height) / 2, width,
+                  height};
+  return placed;
+}
+
 Area firstWindowSize(int roomWidth, int roomHeight) {
   if (roomWidth >= twiceWidth && roomHeight >= twiceHeight) return {0, 0, twiceWidth, twiceHeight};
   Area fit = pictureArea(roomWidth, roomHeight);

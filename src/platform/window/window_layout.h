@@ -15,6 +15,16 @@ struct Area {
 // The largest 4:3 area in a window of this size, centred.
 Area pictureArea(int windowWidth, int windowHeight);
 
+// The picture and the phones' panel of `panelColumns` x 25 cells beside it, the two centred
+// together: the picture as large as pictureArea makes it, and the panel at the picture's scale
+// or smaller where the window has less room. No panel (an empty area) where the room beside the
+// picture is less than half of what the panel takes at that scale: the picture stands as
+// pictureArea places it.
+struct SideBySide {
+  Area picture, panel;
+};
+SideBySide pictureAndPanel(int windowWidth, int windowHeight, int panelColumns);
+
 // The window's first size on a desktop with this much room: twice the mode (1440x1080) where it
 // fits, otherwise the largest 4:3 that fits.
 Area firstWindowSize(int roomWidth, int roomHeight);
