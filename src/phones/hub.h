@@ -48,8 +48,10 @@ struct Seat {
 };
 
 struct HubOptions {
-  std::string bindAddress;  // empty: the address of the default route
-  std::uint16_t port = 8021;
+  std::string bindAddress;    // empty: the address of the default route
+  std::uint16_t port = 8021;  // 0: any free port (the tests)
+  // A connection that has not joined by then is closed; so is a request that takes longer.
+  std::chrono::milliseconds joinTimeout{5000};
 };
 
 class Hub {

@@ -1,0 +1,17 @@
+#pragma once
+// The phone's page, built into the program (page/, converted at build time by embed_page.cmake):
+// the hub serves these and nothing else.
+#include <span>
+#include <string_view>
+
+namespace phones {
+
+struct PageFile {
+  std::string_view path;  // "/index.html", "/phone.js", ...
+  std::string_view type;  // its Content-Type
+  std::string_view body;
+};
+
+std::span<const PageFile> phonePage();
+
+}  // namespace phones

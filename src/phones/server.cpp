@@ -1,0 +1,523 @@
+// The Hub: the hub's core under one lock, and the HTTP and WebSocket server (Boost.Beast) on a
+// thread of its own. The game thread only ever takes that lock for a few steps of plain data; the
+// network thread never holds it across a read or a write. With no phone connected the thread
+// waits for a connection and nothing else: no timer runs.
+#include <utility>  // before Asio: Boost 1.74 with C++20 on GCC 12 needs it first
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "phones/hub.h"
+#include "phones/hub_core.h"
+#include "phones/net_address.h"
+#include "phones/phone_page.h"
+#include "phones/phone_text.h"
+#include "phones/rate_limit.h"
+#include "phones/room_code.h"
+
+namespace phones {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr std::size_t maxRequestHeader = 2048;
+constexpr int maxRequestsPerConnection = 8;
+constexpr std::size_t maxQueuedFrames = 32;  // to one phone; a phone that far behind is cut off
+constexpr int maxBadFrames = 8;
+constexpr double framesPerSecond = 60, frameBurst = 60;
+constexpr int quickPings = 8;  // at first, to find a quick round trip soon
+constexpr Clock::duration quickPingInterval = 50ms;
+constexpr Clock::duration pingInterval = 2s;
+
+std::string randomToken() {
+  static thread_local std::random_device device;
+  std::string token;
+  for (std::size_t i = 0; i < tokenLength; i += 8) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+    token += part;
+  }
+  return token;
+}
+
+struct WebSocketSession;
+
+struct HubState {
+  net::io_context io{1};
+  std::function<void()> wake;
+  HubOptions options;
+  std::string host;  // "ADDRESS:PORT", the only Host (and Origin's host) accepted
+  tcp::acceptor acceptor{io};
+  std::thread thread;
+
+  mutable std::mutex lock;  // guards core
+  HubCore core;
+
+  // Network thread only.
+  std::map<ConnectionId, std::weak_ptr<WebSocketSession>> sessions;
+  ConnectionId nextId = 1;
+  AddressLimits limits;
+  net::steady_timer settleTimer{io};
+  std::atomic<bool> flushPosted{false};
+
+  HubState(HubOptions o, std::function<void()> w)
+      : wake(std::move(w)),
+        options(std::move(o)),
+        core(makeRoomCode(std::random_device()()), randomToken) {}
+
+  void accept();
+  void flush();  // sends what the core gives out, arms the race's timer, wakes the game
+  void postFlush();
+};
+
+}  // namespace
+
+struct Hub::State : HubState {
+  using HubState::HubState;
+};
+
+namespace {
+
+// A connection for the page: a few plain GET requests, or one upgrade to the WebSocket.
+struct HttpSession : std::enable_shared_from_this<HttpSession> {
+  HttpSession(HubState& s, tcp::socket socket) : state(s), stream(std::move(socket)) {}
+  void start() { read(); }
+
+  void read();
+  void answer();
+  void send(http::response<http::string_body> response);
+
+  HubState& state;
+  beast::tcp_stream stream;
+  beast::flat_buffer buffer{maxRequestHeader};
+  std::optional<http::request_parser<http::empty_body>> parser;
+  int requests = 0;
+};
+
+struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
+  WebSocketSession(HubState& s, beast::tcp_stream stream, ConnectionId i, std::string from)
+      : state(s),
+        ws(std::move(stream)),
+        id(i),
+        address(std::move(from)),
+        joinTimer(s.io),
+        pingTimer(s.io),
+        paceTimer(s.io) {}
+
+  void start(http::request<http::empty_body> request);
+  void read();
+  void received();
+  void queue(std::string text);
+  void write();
+  void close(websocket::close_code code);
+  void finishClose();
+  void ping();
+
+  HubState& state;
+  websocket::stream<beast::tcp_stream> ws;
+  ConnectionId id;
+  std::string address;
+  beast::flat_buffer buffer;
+  net::steady_timer joinTimer, pingTimer, paceTimer;
+  TokenBucket pace{frameBurst, framesPerSecond};
+  std::deque<std::string> frames;  // the front one is being written
+  bool writing = false, closing = false, closeSent = false, joined = false, pinging = false;
+  websocket::close_code closeCode = websocket::close_code::normal;
+  int badFrames = 0, pings = 0;
+};
+
+http::response<http::string_body> plain(http::status status, unsigned version, const char* text) {
+  http::response<http::string_body> response{status, version};
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.body() = text;
+  return response;
+}
+
+void HttpSession::read() {
+  parser.emplace();
+  parser->header_limit(maxRequestHeader);
+  parser->body_limit(0);
+  // A connection that asks nothing, or asks slowly, is closed: the 5 s of a join.
+  stream.expires_after(state.options.joinTimeout);
+  http::async_read(stream, buffer, *parser,
+                   [self = shared_from_this()](beast::error_code error, std::size_t) {
+                     if (!error) return self->answer();
+                     beast::error_code ignored;
+                     self->stream.socket().close(ignored);
+                   });
+}
+
+bool hostOk(const HubState& state, beast::string_view host) {
+  return host == beast::string_view(state.host);
+}
+
+void HttpSession::answer() {
+  http::request<http::empty_body> request = parser->release();
+  const unsigned version = request.version();
+  if (!hostOk(state, request[http::field::host]))
+    return send(plain(http::status::misdirected_request, version, "Onbekend adres\n"));
+  if (request.method() != http::verb::get)
+    return send(plain(http::status::method_not_allowed, version, "Alleen GET\n"));
+  std::string_view target(request.target().data(), request.target().size());
+  if (target == "/ws") {
+    // The page of this hub only: another site's page in the phone's browser may not connect.
+    if (!websocket::is_upgrade(request) ||
+        request[http::field::origin] != beast::string_view("http://" + state.host))
+      return send(plain(http::status::forbidden, version, "Geen toegang\n"));
+    ConnectionId id = state.nextId++;
+    std::string address = stream.socket().remote_endpoint().address().to_string();
+    auto session =
+        std::make_shared<WebSocketSession>(state, std::move(stream), id, std::move(address));
+    state.sessions[id] = session;
+    return session->start(std::move(request));
+  }
+  // The page itself at /, and at /J/CODE from the QR code (the page reads the code from there).
+  std::string_view path = target;
+  if (target == "/" || (target.size() == 3 + roomCodeLength && target.starts_with("/J/")))
+    path = "/index.html";
+  for (const PageFile& file : phonePage()) {
+    if (file.path != path) continue;
+    http::response<http::string_body> response{http::status::ok, version};
+    response.set(http::field::content_type, beast::string_view(file.type.data(), file.type.size()));
+    response.set(http::field::cache_control, "no-store");
+    response.set("Content-Security-Policy", "default-src 'self'; connect-src 'self' ws://" +
+                                                state.host + "; frame-ancestors 'none'");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set("Referrer-Policy", "no-referrer");
+    response.body() = std::string(file.body);
+    return send(std::move(response));
+  }
+  send(plain(http::status::not_found, version, "Niet gevonden\n"));
+}
+
+void HttpSession::send(http::response<http::string_body> response) {
+  response.set(http::field::server, "letterhutsels");
+  response.keep_alive(++requests < maxRequestsPerConnection &&
+                      response.result() == http::status::ok);
+  response.prepare_payload();
+  auto message = std::make_shared<http::response<http::string_body>>(std::move(response));
+  http::async_write(stream, *message,
+                    [self = shared_from_this(), message](beast::error_code error, std::size_t) {
+                      if (error || !message->keep_alive()) {
+                        beast::error_code ignored;
+                        self->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        self->stream.socket().close(ignored);
+                        return;
+                      }
+                      self->read();
+                    });
+}
+
+void WebSocketSession::start(http::request<http::empty_body> request) {
+  beast::get_lowest_layer(ws).expires_never();
+  websocket::stream_base::timeout timeout =
+      websocket::stream_base::timeout::suggested(beast::role_type::server);
+  timeout.handshake_timeout = state.options.joinTimeout;
+  ws.set_option(timeout);
+  ws.read_message_max(maxMessageSize);
+  ws.text(true);
+  joinTimer.expires_after(state.options.joinTimeout);
+  joinTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (!error && !self->joined) self->close(websocket::close_code::policy_error);
+  });
+  ws.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+    if (error) return self->close(websocket::close_code::protocol_error);
+    self->read();
+  });
+}
+
+void WebSocketSession::read() {
+  if (closing) return;
+  // A phone sends a few frames a second; one that sends more is read no faster than this, and
+  // the rest waits in its own connection, not in the hub.
+  Clock::duration wait = pace.wait(Clock::now());
+  if (wait > Clock::duration{}) {
+    paceTimer.expires_after(wait);
+    return paceTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+      if (!error) self->read();
+    });
+  }
+  pace.take(Clock::now());
+  ws.async_read(buffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    if (error)
+      return self->close(error == websocket::error::message_too_big
+                             ? websocket::close_code::too_big
+                             : websocket::close_code::protocol_error);
+    self->received();
+    self->read();
+  });
+}
+
+void WebSocketSession::received() {
+  std::string frame = beast::buffers_to_string(buffer.data());
+  buffer.consume(buffer.size());
+  HubCore::Received result = HubCore::Received::notAMessage;
+  if (ws.got_text()) {
+    std::lock_guard guard(state.lock);
+    result = state.core.receive(id, frame, Clock::now());
+    joined = state.core.joined(id);
+  }
+  switch (result) {
+    case HubCore::Received::accepted:
+      if (joined && !std::exchange(pinging, true)) ping();
+      break;
+    case HubCore::Received::dropped:
+      break;
+    case HubCore::Received::wrongCode:
+      queue(refusedText("code"));
+      if (!state.limits.admitWrongCode(address, Clock::now()))
+        close(websocket::close_code::policy_error);
+      break;
+    case HubCore::Received::full:
+      queue(refusedText("full"));
+      close(websocket::close_code::try_again_later);
+      break;
+    case HubCore::Received::notAMessage:
+    case HubCore::Received::notJoined:
+      queue(refusedText("message"));
+      if (++badFrames >= maxBadFrames) close(websocket::close_code::policy_error);
+      break;
+  }
+  if (joined) joinTimer.cancel();
+  state.flush();
+}
+
+void WebSocketSession::ping() {
+  if (closing) return;
+  std::string frame;
+  {
+    std::lock_guard guard(state.lock);
+    frame = state.core.ping(id, Clock::now());
+  }
+  queue(std::move(frame));
+  pingTimer.expires_after(++pings < quickPings ? quickPingInterval : pingInterval);
+  pingTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (!error) self->ping();
+  });
+}
+
+void WebSocketSession::queue(std::string text) {
+  if (closing) return;
+  // A newer state makes an older one that still waits pointless.
+  if (text.starts_with(R"({"type":"state")")) {
+    for (std::size_t i = writing ? 1 : 0; i < frames.size(); ++i)
+      if (frames[i].starts_with(R"({"type":"state")")) {
+        frames[i] = std::move(text);
+        return;
+      }
+  }
+  if (frames.size() >= maxQueuedFrames) return close(websocket::close_code::try_again_later);
+  frames.push_back(std::move(text));
+  write();
+}
+
+void WebSocketSession::write() {
+  if (writing) return;
+  if (frames.empty() || closeSent) {
+    if (closing) finishClose();
+    return;
+  }
+  writing = true;
+  ws.async_write(net::buffer(frames.front()),
+                 [self = shared_from_this()](beast::error_code error, std::size_t) {
+                   self->writing = false;
+                   if (error) {
+                     self->frames.clear();
+                     self->close(websocket::close_code::going_away);
+                   } else {
+                     self->frames.pop_front();
+                   }
+                   self->write();
+                 });
+}
+
+// Ends the connection and forgets it; its seat is kept for its token. What was queued (a
+// refusal) still goes out first, then the close, all within a second.
+void WebSocketSession::close(websocket::close_code code) {
+  if (closing) return;
+  closing = true;
+  closeCode = code;
+  joinTimer.cancel();
+  pingTimer.cancel();
+  paceTimer.cancel();
+  state.sessions.erase(id);
+  {
+    std::lock_guard guard(state.lock);
+    state.core.disconnect(id);
+  }
+  state.flush();
+  beast::get_lowest_layer(ws).expires_after(1s);
+  write();
+}
+
+void WebSocketSession::finishClose() {
+  if (std::exchange(closeSent, true)) return;
+  auto done = [self = shared_from_this()](beast::error_code) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(self->ws).socket().close(ignored);
+  };
+  if (!ws.is_open()) return done({});
+  ws.async_close(closeCode, done);
+}
+
+}  // namespace
+
+void HubState::accept() {
+  acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+    if (error == net::error::operation_aborted) return;
+    if (!error) {
+      beast::error_code ignored;
+      auto peer = socket.remote_endpoint(ignored);
+      if (!ignored && limits.admitConnection(peer.address().to_string(), Clock::now())) {
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<HttpSession>(*this, std::move(socket))->start();
+      }
+    }
+    accept();
+  });
+}
+
+void HubState::postFlush() {
+  if (!flushPosted.exchange(true)) net::post(io, [this] { flush(); });
+}
+
+void HubState::flush() {
+  flushPosted = false;
+  std::vector<Outgoing> out;
+  std::optional<Clock::time_point> deadline;
+  bool wakeGame = false;
+  {
+    std::lock_guard guard(lock);
+    core.settle(Clock::now());
+    out = core.takeOutgoing();
+    deadline = core.deadline();
+    wakeGame = core.takeWake();
+  }
+  for (Outgoing& o : out) {
+    if (o.to != 0) {
+      auto session = sessions.find(o.to);
+      if (session != sessions.end())
+        if (auto s = session->second.lock()) s->queue(std::move(o.text));
+      continue;
+    }
+    std::vector<std::shared_ptr<WebSocketSession>> everyone;
+    for (auto& entry : sessions)
+      if (auto s = entry.second.lock(); s && s->joined) everyone.push_back(s);
+    for (auto& s : everyone) s->queue(o.text);
+  }
+  if (deadline) {
+    settleTimer.expires_at(*deadline);
+    settleTimer.async_wait([this](beast::error_code error) {
+      if (!error) flush();
+    });
+  }
+  if (wakeGame && wake) wake();
+}
+
+Hub::Hub(HubOptions options, std::function<void()> wake)
+    : state_(std::make_unique<State>(std::move(options), std::move(wake))) {
+  State& s = *state_;
+  std::string address =
+      s.options.bindAddress.empty() ? defaultRouteAddress() : s.options.bindAddress;
+  beast::error_code error;
+  auto ip = net::ip::make_address_v4(address, error);
+  if (error) throw std::runtime_error("geen geldig IPv4-adres voor de telefoons: " + address);
+  tcp::endpoint endpoint(ip, s.options.port);
+  s.acceptor.open(endpoint.protocol(), error);
+  if (!error) s.acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) s.acceptor.bind(endpoint, error);
+  if (!error) s.acceptor.listen(16, error);
+  if (error)
+    throw std::runtime_error("de telefoons kunnen niet verbinden op " + address + ":" +
+                             std::to_string(s.options.port) + " (" + error.message() +
+                             "); kies een andere poort met --phones=POORT");
+  s.host = address + ":" + std::to_string(s.acceptor.local_endpoint().port());
+  s.accept();
+  s.thread = std::thread([&s] {
+    pthread_setname_np(pthread_self(), "phones");
+    s.io.run();
+  });
+}
+
+Hub::~Hub() {
+  state_->io.stop();
+  state_->thread.join();
+}
+
+std::string Hub::joinUrl() const {
+  std::string url = "HTTP://" + state_->host + "/J/" + roomCode();
+  return url;
+}
+
+std::string Hub::address() const {
+  return "http://" + state_->host + "/";
+}
+
+std::string Hub::roomCode() const {
+  return state_->core.roomCode();
+}
+
+std::array<Seat, 3> Hub::seats() const {
+  std::lock_guard guard(state_->lock);
+  return state_->core.seating().seats();
+}
+
+int Hub::spectators() const {
+  std::lock_guard guard(state_->lock);
+  return state_->core.seating().spectators();
+}
+
+void Hub::freeSeat(int player) {
+  {
+    std::lock_guard guard(state_->lock);
+    state_->core.freeSeat(player);
+  }
+  state_->postFlush();
+}
+
+bool Hub::anyPhoneConnected() const {
+  std::lock_guard guard(state_->lock);
+  return state_->core.seating().connected() > 0;
+}
+
+void Hub::publish(const Phase& phase) {
+  bool changed;
+  {
+    std::lock_guard guard(state_->lock);
+    changed = state_->core.publish(phase);
+  }
+  if (changed) state_->postFlush();
+}
+
+void Hub::takeKeys(std::vector<std::string>& keys) {
+  std::lock_guard guard(state_->lock);
+  state_->core.takeKeys(keys);
+}
+
+bool Hub::keepKeyboardBuzz(const std::string& key, Clock::time_point arrival) {
+  bool kept;
+  {
+    std::lock_guard guard(state_->lock);
+    kept = state_->core.keepKeyboardBuzz(key, arrival);
+  }
+  if (kept) state_->postFlush();
+  return kept;
+}
+
+}  // namespace phones

@@ -1,0 +1,165 @@
+#include <utility>  // before Asio: Boost 1.74 with C++20 on GCC 12 needs it first
+
+#include "test_phone.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+
+#include <stdexcept>
+
+namespace phones {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
+// Runs `io` until `done` or the timeout; false at the timeout, with what was pending cancelled.
+template <typename Stream>
+bool runUntil(net::io_context& io, Stream& stream, const bool& done,
+              std::chrono::milliseconds timeout) {
+  io.restart();
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done && std::chrono::steady_clock::now() < end) io.run_one_until(end);
+  if (done) return true;
+  beast::get_lowest_layer(stream).cancel();
+  io.restart();
+  io.run_for(std::chrono::milliseconds(200));
+  return false;
+}
+
+}  // namespace
+
+HttpAnswer httpGet(std::uint16_t port, const std::string& target, const std::string& host,
+                   std::size_t padding) {
+  net::io_context io;
+  beast::tcp_stream stream(io);
+  stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  http::request<http::empty_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, host);
+  if (padding) request.set("X-Padding", std::string(padding, 'x'));
+  http::write(stream, request);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  bool done = false;
+  beast::error_code error;
+  http::async_read(stream, buffer, response, [&](beast::error_code e, std::size_t) {
+    error = e;
+    done = true;
+  });
+  if (!runUntil(io, stream, done, std::chrono::seconds(3)) || error) return {};
+  return {static_cast<int>(response.result_int()), response.body()};
+}
+
+struct TestPhone::Impl {
+  net::io_context io;
+  websocket::stream<beast::tcp_stream> ws{io};
+  beast::flat_buffer buffer;
+  double offsetMs = 0;
+  bool open = true;
+
+  // One frame, or nullopt at the timeout or close.
+  std::optional<std::string> read(std::chrono::milliseconds timeout) {
+    if (!open) return std::nullopt;
+    bool done = false;
+    beast::error_code error;
+    ws.async_read(buffer, [&](beast::error_code e, std::size_t) {
+      error = e;
+      done = true;
+    });
+    if (!runUntil(io, ws, done, timeout)) return std::nullopt;
+    if (error) {
+      open = false;
+      return std::nullopt;
+    }
+    std::string frame = beast::buffers_to_string(buffer.data());
+    buffer.consume(buffer.size());
+    return frame;
+  }
+};
+
+TestPhone::TestPhone(std::uint16_t port, std::string host, std::string origin, double clockOffsetMs)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->offsetMs = clockOffsetMs;
+  const std::string right = "127.0.0.1:" + std::to_string(port);
+  if (host.empty()) host = right;
+  if (origin.empty()) origin = "http://" + right;
+  beast::get_lowest_layer(impl_->ws).connect(
+      tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  beast::get_lowest_layer(impl_->ws).socket().set_option(tcp::no_delay(true));
+  impl_->ws.set_option(websocket::stream_base::decorator(
+      [origin](websocket::request_type& r) { r.set(http::field::origin, origin); }));
+  bool done = false;
+  beast::error_code error;
+  impl_->ws.async_handshake(host, "/ws", [&](beast::error_code e) {
+    error = e;
+    done = true;
+  });
+  if (!runUntil(impl_->io, impl_->ws, done, std::chrono::seconds(3)) || error)
+    throw std::runtime_error("refused: " + error.message());
+  impl_->ws.text(true);
+}
+
+TestPhone::~TestPhone() {
+  beast::error_code ignored;
+  beast::get_lowest_layer(impl_->ws).socket().close(ignored);
+}
+
+double TestPhone::nowMs() const {
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double, std::milli>(since).count() + impl_->offsetMs;
+}
+
+void TestPhone::send(const std::string& frame) {
+  beast::error_code ignored;
+  impl_->ws.write(net::buffer(frame), ignored);
+}
+
+std::optional<std::string> TestPhone::receive(std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    auto frame = impl_->read(left);
+    if (!frame || jsonString(*frame, "type") != "ping") return frame;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f", nowMs());
+    send("pong " + std::to_string(jsonNumber(*frame, "id")) + " " + stamp);
+  }
+}
+
+std::optional<std::string> TestPhone::receive(const std::string& type,
+                                              std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (auto frame = receive(std::chrono::duration_cast<std::chrono::milliseconds>(
+             end - std::chrono::steady_clock::now()))) {
+    if (jsonString(*frame, "type") == type) return frame;
+  }
+  return std::nullopt;
+}
+
+bool TestPhone::closedWithin(std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (impl_->open && std::chrono::steady_clock::now() < end)
+    receive(std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now()));
+  return !impl_->open;
+}
+
+int jsonNumber(const std::string& frame, const std::string& name) {
+  std::size_t at = frame.find("\"" + name + "\":");
+  if (at == std::string::npos) return -1;
+  return std::atoi(frame.c_str() + at + name.size() + 3);
+}
+
+std::string jsonString(const std::string& frame, const std::string& name) {
+  std::size_t at = frame.find("\"" + name + "\":\"");
+  if (at == std::string::npos) return "";
+  at += name.size() + 4;
+  return frame.substr(at, frame.find('"', at) - at);
+}
+
+}  // namespace phones

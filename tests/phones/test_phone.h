@@ -1,0 +1,45 @@
+#pragma once
+// A phone for the hub's tests and benchmark: a WebSocket client on 127.0.0.1 that answers the
+// hub's pings with its own clock (the hub's, shifted), and plain HTTP requests. Every wait is
+// bounded.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace phones {
+
+struct HttpAnswer {
+  int status = 0;  // 0: no answer (closed)
+  std::string body;
+};
+HttpAnswer httpGet(std::uint16_t port, const std::string& target, const std::string& host,
+                   std::size_t padding = 0);
+
+class TestPhone {
+ public:
+  // Connects and upgrades with this Host and Origin (empty: the right ones for `port`); throws
+  // std::runtime_error when the hub refuses.
+  explicit TestPhone(std::uint16_t port, std::string host = "", std::string origin = "",
+                     double clockOffsetMs = 0);
+  ~TestPhone();
+  void send(const std::string& frame);
+  // The next frame that is not a ping (pings are answered), or nullopt at the timeout or close.
+  std::optional<std::string> receive(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // The next frame of this type, skipping others.
+  std::optional<std::string> receive(const std::string& type,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  bool closedWithin(std::chrono::milliseconds timeout);  // the hub closed the connection
+  double nowMs() const;  // the phone's clock, as performance.now() on a page
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The number in a JSON frame's field `name` ("seat":2 gives 2), or -1.
+int jsonNumber(const std::string& frame, const std::string& name);
+std::string jsonString(const std::string& frame, const std::string& name);
+
+}  // namespace phones
