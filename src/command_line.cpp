@@ -51,8 +51,7 @@ bool choosePort(CommandLine& line, std::optional<std::string_view> value) {
   unsigned port = 0;
   const char* last = value->data() + value->size();
   auto [end, error] = std::from_chars(value->data(), last, port);
-  if (value->empty() || error != std::errc() || end != last || port == 0 || port > 65535)
-    return false;
+  if (value->empty() || error != std::errc() || end != last || port > 65535) return false;
   phonesOf(line).port = static_cast<std::uint16_t>(port);
   return true;
 }
@@ -70,7 +69,7 @@ constexpr Option options[] = {
      Platform::terminal},
     {"--phones",
      "--phones[=POORT]",
-     "de spelers drukken en tikken op hun telefoon (zonder POORT: 8021)",
+     "de spelers drukken en tikken op hun telefoon (zonder POORT 8021, 0: een vrije)",
      nullptr,
      {},
      choosePort},

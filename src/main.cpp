@@ -1,22 +1,64 @@
-// letterhutsels: the game on the terminal it is started from, or in a window of its own.
+// letterhutsels: the game on the terminal it is started from, or in a window of its own; with
+// --phones, the players' phones join it as buzzers.
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "command_line.h"
+#include "hub_desk.h"
+#include "phone_keys.h"
+#include "phones_panel.h"
 #include "platform/speaker/speaker.h"
 #include "platform/terminal/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
+#include "shell/join_screen.h"
 #include "shell/program_run.h"
 
 namespace {
 
+// Opens `screen` and runs the game on `keys`: the screen itself, or the screen with the phones.
 template <class PlatformBackend>
-int play(PlatformBackend& backend) {
-  if (auto refusal = backend.open()) {
+int openAndRun(PlatformBackend& screen, Backend& keys) {
+  if (auto refusal = screen.open()) {
     std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
     return 1;
   }
-  return runProgram(backend);
+  return runProgram(keys);
+}
+
+// The hub listens before the screen opens, so that a port in use is told on a plain stderr.
+template <class PlatformBackend>
+int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
+  screen.enableWake();
+  std::optional<phones::Hub> hub;
+  try {
+    hub.emplace(options, [&screen] { screen.wake(); });
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "letterhutsels: %s\n", error.what());
+    return 1;
+  }
+  std::fprintf(stderr, "letterhutsels: telefoons op %s met de code %s\n", hub->address().c_str(),
+               hub->roomCode().c_str());
+  HubDesk desk(*hub);
+  joinDesk = &desk;
+  std::optional<SeatsNow> panelSeats;
+  auto followSeats = [&] {
+    SeatsNow now = desk.seatsNow();
+    if (panelSeats == now) return;
+    screen.showSidePanel(phonesPanel(desk.card(), now));
+    panelSeats = now;
+  };
+  PhoneKeys<phones::Hub> keys(screen, *hub, followSeats);
+  int status = openAndRun(screen, keys);
+  joinDesk = nullptr;
+  return status;
+}
+
+template <class PlatformBackend>
+int play(PlatformBackend& screen, const std::optional<phones::HubOptions>& phones) {
+  if (phones) return playWithPhones(screen, *phones);
+  return openAndRun(screen, screen);
 }
 
 }  // namespace
@@ -32,8 +74,8 @@ int main(int argc, char** argv) {
   Speaker speaker;
   if (commandLine.platform == Platform::window) {
     WindowBackend backend(speaker);
-    return play(backend);
+    return play(backend, commandLine.phones);
   }
   TerminalBackend backend(speaker);
-  return play(backend);
+  return play(backend, commandLine.phones);
 }

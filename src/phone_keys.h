@@ -4,7 +4,9 @@
 // each look the hub is told the phase, so that it lets through only what a player may press
 // now; while phones play, the keyboard's buzzes join the hub's race instead of going in at once.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
@@ -12,12 +14,17 @@
 #include "shell/phone_phase.h"
 
 // `Hub` is phones::Hub, or a test's stand-in with its publish, takeKeys and keepKeyboardBuzz.
+// `onLook` runs at every look for keys, before the hub hears the phase (the panel beside the
+// game follows the seats there).
 template <class Hub>
 class PhoneKeys : public Backend {
  public:
-  PhoneKeys(Backend& keyboard, Hub& hub) : keyboard_(keyboard), hub_(hub) {}
+  PhoneKeys(
+      Backend& keyboard, Hub& hub, std::function<void()> onLook = [] {})
+      : keyboard_(keyboard), hub_(hub), onLook_(std::move(onLook)) {}
 
   void takeKeys(std::vector<std::string>& keys) override {
+    onLook_();
     hub_.publish(phonePhase());
     auto first = static_cast<std::ptrdiff_t>(keys.size());
     keyboard_.takeKeys(keys);
@@ -44,4 +51,5 @@ class PhoneKeys : public Backend {
  private:
   Backend& keyboard_;
   Hub& hub_;
+  std::function<void()> onLook_;
 };

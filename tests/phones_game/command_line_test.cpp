@@ -35,6 +35,7 @@ TEST(PhonesCommandLine, ThePortAndTheAddressAreTakenAsGiven) {
       {{"--phones-bind=127.0.0.1"}, 8021, "127.0.0.1", Platform::terminal},
       {{"--terminal", "--phones=65535", "--phones-bind=::1"}, 65535, "::1", Platform::terminal},
       {{"--phones=1", "--phones"}, 1, "", Platform::terminal},
+      {{"--phones=0"}, 0, "", Platform::terminal},  // a free port: the program says which
   };
   for (const auto& [args, port, bind, platform] : cases) {
     CommandLine line = read(args);
@@ -47,8 +48,8 @@ TEST(PhonesCommandLine, ThePortAndTheAddressAreTakenAsGiven) {
 }
 
 TEST(PhonesCommandLine, AValueTheHubCannotUseIsAUsageError) {
-  for (std::string arg : {"--phones=", "--phones=0", "--phones=65536", "--phones=80a",
-                          "--phones=-1", "--phones= 80", "--phones-bind=", "--phones-bind"}) {
+  for (std::string arg : {"--phones=", "--phones=65536", "--phones=80a", "--phones=-1",
+                          "--phones= 80", "--phones-bind=", "--phones-bind"}) {
     testing::internal::CaptureStderr();
     CommandLine line = read({arg});
     std::string said = testing::internal::GetCapturedStderr();
