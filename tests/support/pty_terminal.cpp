@@ -133,8 +133,11 @@ PtyTerminal::PtyTerminal(const Launch& launch)
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string binary = LH_BINARY;
-  char* argv[] = {binary.data(), nullptr};
+  std::vector<std::string> words{LH_BINARY};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
 
   int pidPipe[2];
@@ -156,7 +159,7 @@ PtyTerminal::PtyTerminal(const Launch& launch)
       rlimit limit{value, value};
       setrlimit(resource, &limit);
     }
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(pidPipe[1]);

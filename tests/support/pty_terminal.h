@@ -58,6 +58,7 @@ struct Launch {
   // The terminal grows or shrinks as the xterm window operation CSI 8 ; rows ; columns t asks.
   bool honoursResizeRequests = false;
   std::vector<std::string> environment{};  // more NAME=value, overriding the above
+  std::vector<std::string> arguments{};    // the program's command line
 };
 
 // One cell of the terminal's screen.

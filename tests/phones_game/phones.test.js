@@ -1,0 +1,152 @@
+'use strict';
+// Phones as buzzers, end to end on 127.0.0.1: the real program on a pseudo-terminal (pty_host)
+// and phones in headless chromium. They join by the code the join screen shows, whose QR code
+// says the same; two of them play a game (a buzz, a wrong word, a right word) with the scores on
+// the phones and on the screen; a third watches the two-player game, a fourth watches all along;
+// a reload keeps the seat.
+const assert = require('node:assert');
+const {spawn} = require('node:child_process');
+const readline = require('node:readline');
+const {test, before, after} = require('node:test');
+const h = require('../web/harness');
+const puppeteer = require('../web/node_modules/puppeteer-core');
+
+let host, lines, browser, address, code;
+const phones = [];
+
+// The host's answer to `command`: the rest of its line.
+async function ask(command) {
+  host.stdin.write(command + '\n');
+  const word = command.split(' ')[0];
+  for (;;) {
+    const {value, done} = await lines.next();
+    if (done) throw new Error('the host ended');
+    if (value.startsWith(word + ' ')) return value.slice(word.length + 1);
+  }
+}
+const screen = async () => JSON.parse(await ask('screen'));
+const type = (bytes) => ask('send ' + Buffer.from(bytes, 'latin1').toString('hex'));
+const standsAt = async (row, column, text) => (await ask(`wait ${row} ${column} ${text}`)) === 'true';
+async function until(what, check, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`waited in vain for ${what}:\n${(await screen()).join('\n')}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+// Every phone a browser context of its own: its own storage, as on its own phone.
+async function openPhone(url) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  const phone = {page, errors: []};
+  page.on('pageerror', (e) => phone.errors.push(String(e)));
+  await page.emulate(puppeteer.KnownDevices['Pixel 5']);
+  await page.goto(url);
+  phones.push(phone);
+  return phone;
+}
+const text = (page, id) => page.$eval(`#${id}`, (e) => (e.hidden ? null : e.textContent));
+const button = (page, label) => page.$(`xpath/.//button[normalize-space()="${label}"]`);
+const tapAll = async (page, labels) => {
+  for (const label of labels) await (await button(page, label)).tap();
+};
+const scoreLine = (player, total) => `Speler ${player} ....${String(total).padStart(3)}`;
+
+before(async () => {
+  host = spawn(process.env.LH_PTY_HOST, [], {stdio: ['pipe', 'pipe', 'inherit']});
+  lines = readline.createInterface({input: host.stdout})[Symbol.asyncIterator]();
+  await ask('ready');
+  browser = await h.launch();
+});
+
+after(async () => {
+  await browser?.close();
+  host?.kill();
+});
+
+test('the phones join by the code on the join screen, and its QR code says the same', async () => {
+  assert.ok(await standsAt(1, 27, 'SPELEN MET TELEFOONS'));
+  const rows = await screen();
+  address = rows.map((r) => /http:\/\/127\.0\.0\.1:\d+\//.exec(r)).find(Boolean)[0];
+  code = rows.map((r) => /de code in: ([A-Z]{4})/.exec(r)).find(Boolean)[1];
+  const scanned = await ask('qr');
+  assert.equal(scanned, `${address.toUpperCase()}J/${code}`);
+
+  const first = await openPhone(address);
+  const boxes = await first.page.$$('#code input');
+  await boxes[0].tap();
+  await first.page.keyboard.type(code.toLowerCase());
+  await tapAll(first.page, ['Meedoen']);
+  await until('Speler 1', async () => (await text(first.page, 'me')) === 'Speler 1');
+  assert.ok(await standsAt(12, 40, 'Speler 1: telefoon'));
+
+  // The others open the address the QR code holds, as a camera would.
+  for (const [seat, name] of [[2, 'Speler 2'], [3, 'Speler 3'], [0, 'Je kijkt mee']]) {
+    const phone = await openPhone(scanned);
+    await until(name, async () => (await text(phone.page, 'me')) === name);
+    if (seat) assert.ok(await standsAt(11 + seat, 40, `Speler ${seat}: telefoon`));
+  }
+  assert.ok(await standsAt(16, 40, 'Kijkers: 1'));
+});
+
+test('two players play on their phones, the third and the fourth watch', async () => {
+  const [one, two, three, four] = phones.map((p) => p.page);
+  await type('\r');
+  assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  await type('1');
+  assert.ok(await standsAt(20, 30, 'Kies het aantal spelers'));
+  await type('2');
+
+  // Round 1: player 1 buzzes on the phone and types a wrong word on the phone's keyboard.
+  await until('the buzz', async () => /^DRUK/.test((await text(one, 'buzz')) || ''));
+  assert.equal(await text(three, 'buzz'), null);
+  assert.match(await text(three, 'status'), /kijkt mee/);
+  await (await one.$('#buzz')).tap();
+  // At once, whether or not the field has opened since (and hidden the button).
+  assert.equal(await one.$eval('#buzz', (e) => e.textContent), 'Gedrukt');
+  await until('the field', async () => (await text(one, 'answer')) !== null);
+  assert.ok(await standsAt(19, 26, 'Speler 1'));
+  assert.equal(await ask('cursor'), 'true');
+  const stake = Number((await screen())[22].slice(67, 69));
+  assert.match(await text(two, 'status'), /Speler 1 geeft antwoord/);
+  await tapAll(one, ['Q', 'Q', 'Q']);
+  assert.ok(await standsAt(21, 28, 'QQQ'));
+  await until('the phone\'s field', async () => (await text(one, 'field')) === 'QQQ');
+  await tapAll(one, ['OK']);
+  assert.ok(await standsAt(23, 26, 'F O U T'));
+  assert.ok(await standsAt(19, 61, scoreLine(2, stake)));
+  await until('the scores on the phone', async () =>
+    (await one.$$eval('#scores li', (l) => l.map((e) => e.textContent))).join() ===
+      `Speler 1: 0,Speler 2: ${stake}`);
+  assert.match(await text(four, 'status'), /FOUT/);
+
+  // Round 2: player 2 buzzes and types the word the letter band lists.
+  assert.ok(await standsAt(2, 35, 'Woord : 2'));
+  await until('the buzz', async () => /^DRUK/.test((await text(two, 'buzz')) || ''));
+  const [word] = (await ask('word')).trim().split(' ');
+  await (await two.$('#buzz')).tap();
+  await until('the field', async () => (await text(two, 'answer')) !== null);
+  const points = Number((await screen())[22].slice(67, 69));
+  await tapAll(two, [...word, 'OK']);
+  assert.ok(await standsAt(23, 26, 'G O E D'));
+  assert.ok(await standsAt(19, 61, scoreLine(2, stake + points)));
+  await until('the scores on the phone', async () =>
+    /Speler 2: \d+/.test(await text(two, 'scores')) &&
+      (await text(two, 'scores')).includes(`Speler 2: ${stake + points}`));
+});
+
+test('a reload keeps the seat', async () => {
+  const two = phones[1].page;
+  await two.reload();
+  await until('Speler 2 again', async () => (await text(two, 'me')) === 'Speler 2');
+  // The game goes on; the host ends it and the program.
+  await type('\x1b');
+  assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
+  await type('J');
+  assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  await type('9');
+  assert.equal(await ask('exit'), '0');
+  for (const phone of phones) assert.deepEqual(phone.errors, []);
+});

@@ -1,0 +1,146 @@
+// The big screen for the phones' end-to-end test (phones.test.js): the real program with
+// --phones on a pseudo-terminal, and line commands on stdin, each answered with one line that
+// starts with the command's word. Between commands it keeps taking in what the program writes,
+// so that the program's output never blocks (its clock would stand still).
+//   screen            the 25 rows, as a JSON array
+//   send HEX          bytes as typed, in hex ("0d" is Enter)
+//   wait ROW COL TEXT true or false: TEXT stands at ROW, COL within ten seconds
+//   cursor            true or false: the cursor shows (the answer field waits)
+//   qr                what a QR scanner reads in the screen's half blocks
+//   word              the words of the list whose letters the round's letter band lists
+//   exit              the program's exit status, once it has ended
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "game/game_state.h"
+#include "pty_terminal.h"
+#include "words/word_list.h"
+
+namespace {
+
+std::string json(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string screenJson(const PtyTerminal& terminal) {
+  std::string out = "[";
+  for (int row = 1; row <= terminal.rows(); ++row)
+    out += (row > 1 ? "," : "") + json(terminal.row(row));
+  return out + "]";
+}
+
+std::string fromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// The screen as the half blocks show it, two modules a cell, light where a block's ink is;
+// every other cell dark. Six pixels a module.
+std::string qrOf(const PtyTerminal& terminal) {
+  constexpr int scale = 6;
+  int width = terminal.columns(), height = 2 * terminal.rows();
+  auto path = std::filesystem::temp_directory_path() /
+              ("phones-screen-" + std::to_string(getpid()) + ".pgm");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << width * scale << " " << height * scale << "\n255\n";
+    for (int y = 0; y < height * scale; ++y)
+      for (int x = 0; x < width * scale; ++x) {
+        std::string glyph = terminal.cell(y / scale / 2 + 1, x / scale + 1).text;
+        bool top = (y / scale) % 2 == 0;
+        bool light = glyph == "█" || glyph == (top ? "▀" : "▄");
+        out.put(static_cast<char>(light ? 255 : 0));
+      }
+  }
+  std::string text;
+  std::string command = "zbarimg --quiet --raw " + path.string() + " 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer;
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+      text.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  std::filesystem::remove(path);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string sorted(std::string letters) {
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
+std::string wordsOfBand(const PtyTerminal& terminal) {
+  std::string band;
+  for (char c : terminal.row(14))
+    if (c >= 'A' && c <= 'Z') band += c;
+  std::string words;
+  for (int i = 1; i <= game.wordCount; ++i)
+    if (sorted(game.wordList[static_cast<std::size_t>(i)]) == sorted(band))
+      words += " " + game.wordList[static_cast<std::size_t>(i)];
+  return words;
+}
+
+bool lineWaiting() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  return poll(&in, 1, 0) > 0;
+}
+
+}  // namespace
+
+int main() {
+  game.wordCount = 775;
+  loadWordList();
+  PtyTerminal terminal({.arguments = {"--terminal", "--phones=0", "--phones-bind=127.0.0.1"}});
+  std::cout << "ready" << std::endl;
+  for (std::string line;;) {
+    if (!lineWaiting()) {
+      terminal.settle(10ms);
+      continue;
+    }
+    if (!std::getline(std::cin, line)) return 0;
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    std::cout << command << " ";
+    if (command == "screen") {
+      std::cout << screenJson(terminal);
+    } else if (command == "send") {
+      std::string hex;
+      words >> hex;
+      terminal.send(fromHex(hex));
+    } else if (command == "wait") {
+      int row = 0, column = 0;
+      std::string text;
+      words >> row >> column;
+      std::getline(words >> std::ws, text);
+      std::cout << (terminal.waitForTextAt(row, column, text, 10s) ? "true" : "false");
+    } else if (command == "cursor") {
+      std::cout << (terminal.cursorVisible() ? "true" : "false");
+    } else if (command == "qr") {
+      std::cout << qrOf(terminal);
+    } else if (command == "word") {
+      std::cout << wordsOfBand(terminal);
+    } else if (command == "exit") {
+      auto status = terminal.waitForExit(10s);
+      std::cout << (status ? std::to_string(*status) : "none");
+    }
+    std::cout << std::endl;
+  }
+}
