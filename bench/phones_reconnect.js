@@ -1,0 +1,94 @@
+'use strict';
+// A phone in headless chromium that loses the network for 10 s while its player's answer field
+// is open: how long after the network returns it is back in its seat with the field as the big
+// screen shows it. The big screen is the real program on a pseudo-terminal (pty_host); all on
+// 127.0.0.1. Prints "what<TAB>value<TAB>unit" lines for phones_game_bench.cpp.
+const {spawn} = require('node:child_process');
+const readline = require('node:readline');
+const h = require('../tests/web/harness');
+const puppeteer = require('../tests/web/node_modules/puppeteer-core');
+
+const runs = 3;
+const lost = 10000;
+
+async function main() {
+  const host = spawn(process.env.LH_PTY_HOST, [], {stdio: ['pipe', 'pipe', 'inherit']});
+  const lines = readline.createInterface({input: host.stdout})[Symbol.asyncIterator]();
+  const ask = async (command) => {
+    host.stdin.write(command + '\n');
+    const word = command.split(' ')[0];
+    for (;;) {
+      const {value, done} = await lines.next();
+      if (done) throw new Error('the host ended');
+      if (value.startsWith(word + ' ')) return value.slice(word.length + 1);
+    }
+  };
+  const type = (bytes) => ask('send ' + Buffer.from(bytes, 'latin1').toString('hex'));
+  const browser = await h.launch();
+  try {
+    await ask('ready');
+    await ask('wait 1 27 SPELEN MET TELEFOONS');
+    const url = await ask('qr');
+    const page = await (await browser.createBrowserContext()).newPage();
+    await page.emulate(puppeteer.KnownDevices['Pixel 5']);
+    // The page's sockets, so that the loss can cut them as a dead network ends a connection.
+    await page.evaluateOnNewDocument(() => {
+      const Real = WebSocket;
+      window.sockets = [];
+      window.WebSocket = class extends Real {
+        constructor(...args) {
+          super(...args);
+          window.sockets.push(this);
+        }
+      };
+    });
+    await page.goto(url);
+    const shown = (id) => page.$eval(`#${id}`, (e) => (e.hidden ? null : e.textContent));
+    const until = async (check, ms = 10000) => {
+      const end = Date.now() + ms;
+      while (!(await check())) {
+        if (Date.now() > end) throw new Error('waited in vain');
+        await new Promise((r) => setTimeout(r, 5));
+      }
+    };
+    await until(async () => (await shown('me')) === 'Speler 1');
+    await type('\r');
+    const times = [];
+    for (let run = 0; run < runs; ++run) {
+      await ask('wait 20 30 Kies een mogelijkheid');
+      await type('1');
+      await ask('wait 20 30 Kies het aantal spelers');
+      await type('1');
+      await until(async () => /^DRUK/.test((await shown('buzz')) || ''));
+      await (await page.$('#buzz')).tap();
+      await until(async () => (await shown('answer')) !== null);
+      await (await page.$('xpath/.//button[normalize-space()="K"]')).tap();
+      await until(async () => (await shown('field')) === 'K');
+      await page.setOfflineMode(true);
+      await page.evaluate(() => window.sockets.forEach((socket) => socket.close()));
+      await until(async () => (await shown('reconnecting')) !== null);
+      await new Promise((r) => setTimeout(r, lost));
+      if ((await shown('reconnecting')) === null) throw new Error('the page got through offline');
+      const back = Date.now();
+      await page.setOfflineMode(false);
+      await until(async () => (await shown('reconnecting')) === null &&
+          (await shown('me')) === 'Speler 1' && (await shown('field')) === 'K');
+      times.push(Date.now() - back);
+      await type('\x1b');
+      await ask('wait 13 30 Spel afbreken? (J/N)');
+      await type('J');
+    }
+    times.sort((a, b) => a - b);
+    console.log(`reconnect after 10 s of lost network, seat and field back (worst of ${runs})` +
+        `\t${times[times.length - 1]}\tms`);
+    await type('9');
+  } finally {
+    await browser.close();
+    host.kill();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
