@@ -196,8 +196,9 @@ void HttpSession::answer() {
     http::response<http::string_body> response{http::status::ok, version};
     response.set(http::field::content_type, beast::string_view(file.type.data(), file.type.size()));
     response.set(http::field::cache_control, "no-store");
-    response.set("Content-Security-Policy", "default-src 'self'; connect-src 'self' ws://" +
-                                                state.host + "; frame-ancestors 'none'");
+    response.set("Content-Security-Policy",
+                 "default-src 'self'; img-src data:; connect-src 'self' ws://" + state.host +
+                     "; frame-ancestors 'none'");
     response.set("X-Content-Type-Options", "nosniff");
     response.set("Referrer-Policy", "no-referrer");
     response.body() = std::string(file.body);

@@ -120,9 +120,12 @@ TEST_F(HubServer, AReloadKeepsTheSeatAndTheFourthPhoneWatches) {
 }
 
 TEST_F(HubServer, RefusesAStrangeHostOrOriginAnOversizeFrameAndASilentConnection) {
-  EXPECT_THROW(TestPhone(port, "evil.example:" + std::to_string(port)), std::runtime_error);
-  EXPECT_THROW(TestPhone(port, "", "http://evil.example"), std::runtime_error);
-  EXPECT_THROW(TestPhone(port, "", "null"), std::runtime_error);
+  PhoneOptions strangeHost, strangeOrigin, noOrigin;
+  strangeHost.host = "evil.example:" + std::to_string(port);
+  strangeOrigin.origin = "http://evil.example";
+  noOrigin.origin = "null";
+  for (const PhoneOptions& options : {strangeHost, strangeOrigin, noOrigin})
+    EXPECT_THROW(TestPhone(port, options), std::runtime_error);
 
   auto big = joined();
   big->send("key " + std::string(300, 'A'));

@@ -80,14 +80,13 @@ struct TestPhone::Impl {
   }
 };
 
-TestPhone::TestPhone(std::uint16_t port, std::string host, std::string origin, double clockOffsetMs)
-    : impl_(std::make_unique<Impl>()) {
-  impl_->offsetMs = clockOffsetMs;
-  const std::string right = "127.0.0.1:" + std::to_string(port);
-  if (host.empty()) host = right;
-  if (origin.empty()) origin = "http://" + right;
+TestPhone::TestPhone(std::uint16_t port, PhoneOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->offsetMs = options.clockOffsetMs;
+  const std::string right = options.address + ":" + std::to_string(port);
+  const std::string host = options.host.empty() ? right : options.host;
+  const std::string origin = options.origin.empty() ? "http://" + right : options.origin;
   beast::get_lowest_layer(impl_->ws).connect(
-      tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+      tcp::endpoint(net::ip::make_address(options.address), port));
   beast::get_lowest_layer(impl_->ws).socket().set_option(tcp::no_delay(true));
   impl_->ws.set_option(websocket::stream_base::decorator(
       [origin](websocket::request_type& r) { r.set(http::field::origin, origin); }));

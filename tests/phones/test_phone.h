@@ -17,12 +17,17 @@ struct HttpAnswer {
 HttpAnswer httpGet(std::uint16_t port, const std::string& target, const std::string& host,
                    std::size_t padding = 0);
 
+struct PhoneOptions {
+  std::string address = "127.0.0.1";  // the hub's
+  std::string host;                   // the Host it is asked by; empty: ADDRESS:PORT
+  std::string origin;                 // empty: http://ADDRESS:PORT
+  double clockOffsetMs = 0;           // the phone's clock minus the hub's
+};
+
 class TestPhone {
  public:
-  // Connects and upgrades with this Host and Origin (empty: the right ones for `port`); throws
-  // std::runtime_error when the hub refuses.
-  explicit TestPhone(std::uint16_t port, std::string host = "", std::string origin = "",
-                     double clockOffsetMs = 0);
+  // Connects and upgrades; throws std::runtime_error when the hub refuses.
+  explicit TestPhone(std::uint16_t port, PhoneOptions options = {});
   ~TestPhone();
   void send(const std::string& frame);
   // The next frame that is not a ping (pings are answered), or nullopt at the timeout or close.

@@ -117,16 +117,16 @@
   });
 
   const keyboard = $('keyboard');
-  const keyButton = (label, frame, wide) => {
+  const keyButton = (label, frame, className) => {
     const b = document.createElement('button');
     b.textContent = label;
-    if (wide) b.className = 'wide';
+    if (className) b.className = className;
     b.addEventListener('click', () => send(frame));
     keyboard.append(b);
   };
   for (const letter of 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyButton(letter, `key ${letter}`);
-  keyButton('⌫', 'key back', false);
-  keyButton('OK', 'key enter', true);
+  keyButton('⌫', 'key back');
+  keyButton('OK', 'key enter', 'ok');
 
   let shownRound = -1;
   function render() {
