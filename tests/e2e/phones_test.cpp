@@ -1,0 +1,115 @@
+// The phones' panel beside the game, as a player sees it: in a terminal of 114 columns the game's
+// 80 x 25 cells stand as they would alone, the code beside them; in a window of 16:9 the
+// panel's code reads as the join address, as the join screen's does.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "pty_terminal.h"
+#include "window_program.h"
+
+namespace {
+
+const std::vector<std::string> phonesHere = {"--phones=0", "--phones-bind=127.0.0.1"};
+
+// What a QR scanner (Debian's zbarimg) reads in a picture: one line a code.
+std::string decoded(const Picture& picture) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("phones-window-" + std::to_string(getpid()) + ".pgm");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << picture.width << " " << picture.height << "\n255\n";
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        std::uint32_t p = picture.at(x, y);
+        out.put(static_cast<char>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
+      }
+  }
+  std::string text;
+  std::string command = "zbarimg --quiet --raw " + path.string() + " 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer;
+    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+      text.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  std::filesystem::copy_file(path, "/tmp/phones-game-win.pgm",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(path);
+  return text;
+}
+
+// The join address as the QR code holds it, from the address the join screen writes out.
+std::string joinUrl(const std::string& screen) {
+  std::smatch address, code;
+  if (!std::regex_search(screen, address, std::regex("http://(127\\.0\\.0\\.1:\\d+)/")) ||
+      !std::regex_search(screen, code, std::regex("de code in: ([A-Z]{4})")))
+    return "";
+  return "HTTP://" + address[1].str() + "/J/" + code[1].str();
+}
+
+}  // namespace
+
+TEST(PhonesPanel, BesideTheGameInAWideTerminalTheGamesCellsStandAsAlone) {
+  PtyTerminal alone;
+  ASSERT_TRUE(alone.waitForTextAt(20, 30, "Kies een mogelijkheid")) << alone.screen();
+  PtyTerminal wide({.columns = 114, .arguments = phonesHere});
+  ASSERT_TRUE(wide.waitForText("SPELEN MET TELEFOONS")) << wide.screen();
+  std::string url = joinUrl(wide.screen());
+  ASSERT_FALSE(url.empty()) << wide.screen();
+  wide.send("\r");
+  ASSERT_TRUE(wide.waitForTextAt(20, 30, "Kies een mogelijkheid")) << wide.screen();
+  wide.settle(200ms);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(wide.text(row, 1, 80), alone.row(row)) << row;
+  bool addressBeside = false;
+  for (int row = 1; row <= 25; ++row)
+    addressBeside =
+        addressBeside || wide.text(row, 81, 34).find("http://127.0.0.1:") != std::string::npos;
+  EXPECT_TRUE(addressBeside) << wide.screen();
+  EXPECT_NE(wide.text(1, 81, 34).find("████"), std::string::npos) << wide.screen();
+
+  PtyTerminal narrow({.columns = 113, .arguments = phonesHere});
+  ASSERT_TRUE(narrow.waitForText("SPELEN MET TELEFOONS"));
+  narrow.send("\r");
+  ASSERT_TRUE(narrow.waitForTextAt(20, 46, "Kies een mogelijkheid")) << narrow.screen();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(narrow.text(row, 17, 80), alone.row(row)) << row;
+  alone.send("9");
+  wide.send("9");
+  narrow.send("9");
+  EXPECT_EQ(wide.waitForExit(), 0);
+}
+
+TEST(PhonesPanel, InAWindowOf16To9ItsCodeReadsAsTheJoinAddress) {
+  VirtualDisplay display(1920, 1080);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowLaunch launch;
+  launch.arguments.insert(launch.arguments.end(), phonesHere.begin(), phonesHere.end());
+  WindowProgram program(display, launch);
+  ASSERT_TRUE(program.waitForWindow());
+  ASSERT_TRUE(program.waitForTextAt(1, 27, "SPELEN MET TELEFOONS")) << program.lastScreenText();
+  std::string url = joinUrl(program.lastScreenText());
+  ASSERT_FALSE(url.empty()) << program.lastScreenText();
+  // As wide as a 16:9 screen (Xvfb has no window manager for the full screen to ask).
+  std::string id = std::to_string(program.window());
+  std::string widen = "DISPLAY=" + display.name() + " xdotool windowmove " + id +
+                      " 0 0 windowsize " + id + " 1920 1080";
+  ASSERT_EQ(std::system(widen.c_str()), 0);
+  program.pressKeys("Return");  // the title screen: only the panel's code stands
+  std::string read;
+  for (int look = 0; look < 50 && read != url + "\n"; ++look) {
+    std::this_thread::sleep_for(100ms);
+    if (auto picture = display.screenshot(program.window())) read = decoded(*picture);
+  }
+  EXPECT_EQ(read, url + "\n");
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
