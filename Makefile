@@ -77,10 +77,11 @@ package: build
 # The README's pictures: the title screen and a round drawn by the program itself, the window as
 # the real program shows it under Xvfb, and the web page as headless chromium shows it.
 pictures: build web tests/web/node_modules/.package-lock.json
-	cmake --build $(BUILD) --target screenshots window_picture
+	cmake --build $(BUILD) --target screenshots window_picture phones_pictures
 	$(BUILD)/screenshots docs
 	$(BUILD)/window_picture docs/window.png
 	node tests/web/picture.js docs/web.png
+	$(BUILD)/phones_pictures docs
 
 clean:
 	rm -rf build build-sanitize $(WEB_BUILD)
