@@ -1,7 +1,8 @@
-// The real letterhutsels with --phones on a pseudo-terminal, all on 127.0.0.1: what the menu
-// costs with the hub listening and no phone, how soon a phone's buzz opens the answer field on
-// the screen, and (bench/phones_reconnect.js, in headless chromium) how soon a phone that lost
-// the network for 10 s is back in its seat with its field.
+// The real letterhutsels with --phones, all on 127.0.0.1: what the menu costs with the hub
+// listening and no phone, how soon a phone's seat stands on the join screen (the hub's wake ends
+// the screen's wait: the terminal's eventfd, the window's event), how soon a phone's buzz opens
+// the answer field on the screen, and (bench/phones_reconnect.js, in headless chromium) how soon
+// a phone that lost the network for 10 s is back in its seat with its field.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process_stats.h"
@@ -16,6 +18,7 @@
 #include "report.h"
 #include "sound_systems.h"
 #include "test_phone.h"
+#include "window_program.h"
 
 namespace {
 
@@ -30,14 +33,17 @@ struct JoinCard {
 };
 
 // The port and the room code as the join screen writes them out.
-std::optional<JoinCard> readJoinScreen(PtyTerminal& terminal) {
-  if (!terminal.waitForText("SPELEN MET TELEFOONS")) return std::nullopt;
+std::optional<JoinCard> joinCardIn(const std::string& screen) {
   std::smatch address, code;
-  std::string screen = terminal.screen();
   if (!std::regex_search(screen, address, std::regex("http://127\\.0\\.0\\.1:(\\d+)/")) ||
       !std::regex_search(screen, code, std::regex("de code in: ([A-Z]{4})")))
     return std::nullopt;
   return JoinCard{static_cast<std::uint16_t>(std::stoi(address[1])), code[1]};
+}
+
+std::optional<JoinCard> readJoinScreen(PtyTerminal& terminal) {
+  if (!terminal.waitForText("SPELEN MET TELEFOONS")) return std::nullopt;
+  return joinCardIn(terminal.screen());
 }
 
 void menuAtRest() {
@@ -57,6 +63,82 @@ void menuAtRest() {
     terminal.send("9");
     terminal.waitForExit();
   });
+}
+
+constexpr int seatRuns = 15;
+
+// Each run a new phone takes seat 1; the time from its seat's answer until the join screen
+// writes the seat taken, then the host frees the seat again. `shows(taken)` waits until the join
+// screen writes seat 1 taken or free; `freeSeatOne` sends "1" and then Delete.
+template <class Shows, class Free>
+std::vector<double> seatToScreen(const JoinCard& card, Shows shows, Free freeSeatOne) {
+  std::vector<double> ms;
+  for (int run = 0; run < seatRuns; ++run) {
+    try {
+      phones::TestPhone phone(card.port);
+      phone.send("join " + card.code + " 1");
+      if (!phone.receive("seat")) continue;
+      auto start = Clock::now();
+      if (!shows(true)) continue;
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      freeSeatOne();
+      if (!shows(false)) break;
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return ms;
+}
+
+void reportSeats(const std::string& what, std::vector<double> ms) {
+  if (ms.size() < seatRuns / 2) return unmeasured(what, "too few seats were shown");
+  std::sort(ms.begin(), ms.end());
+  reading(what + ", p50", ms[ms.size() / 2], "ms");
+  figure(what + ", p95", ms[static_cast<std::size_t>(0.95 * (ms.size() - 1))], "ms", 100);
+}
+
+void seatOnTheTerminal() {
+  PtyTerminal terminal(withPhones);
+  auto card = readJoinScreen(terminal);
+  if (!card) return unmeasured("a phone's seat on the terminal's join screen", "no join screen");
+  reportSeats("a phone's seat on the terminal's join screen",
+              seatToScreen(
+                  *card,
+                  [&](bool taken) {
+                    return terminal.waitForTextAt(12, 40,
+                                                  taken ? "Speler 1: telefoon" : "Speler 1: vrij");
+                  },
+                  [&] {
+                    terminal.send("1");
+                    terminal.press(VTERM_KEY_DEL);
+                  }));
+  terminal.send("\r9");
+}
+
+void seatInTheWindow() {
+  const std::string what = "a phone's seat on the window's join screen";
+  VirtualDisplay display(1600, 1200);
+  WindowProgram program(display,
+                        {.arguments = {"--window", "--phones=0", "--phones-bind=127.0.0.1"}});
+  if (!program.waitForWindow() || !program.waitForTextAt(1, 27, "SPELEN MET TELEFOONS"))
+    return unmeasured(what, "no join screen");
+  auto card = joinCardIn(program.lastScreenText());
+  if (!card) return unmeasured(what, "no address on the join screen");
+  reportSeats(what, seatToScreen(
+                        *card,
+                        // One cell read alone: "t" of "telefoon" or "v" of "vrij".
+                        [&](bool taken) {
+                          auto until = Clock::now() + 5s;
+                          while (Clock::now() < until) {
+                            auto cell = program.cellNow(12, 50);
+                            if (cell && cell->code == (taken ? 't' : 'v')) return true;
+                            std::this_thread::sleep_for(1ms);
+                          }
+                          return false;
+                        },
+                        [&] { program.pressKeys("1 Delete"); }));
+  program.pressKeys("Return 9");
+  program.waitForExit();
 }
 
 bool buzzOpen(const std::string& state) {
@@ -134,6 +216,8 @@ void reconnect() {
 }
 
 const RegisterBenchmark rest("phones: the menu with --phones", menuAtRest);
+const RegisterBenchmark seatTerminal("phones: a seat on the terminal", seatOnTheTerminal);
+const RegisterBenchmark seatWindow("phones: a seat in the window", seatInTheWindow);
 const RegisterBenchmark buzz("phones: a phone's buzz", buzzLatency);
 const RegisterBenchmark back("phones: a phone back after a lost network", reconnect);
 

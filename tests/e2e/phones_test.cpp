@@ -61,14 +61,18 @@ std::string joinUrl(const std::string& screen) {
 
 TEST(PhonesPanel, BesideTheGameInAWideTerminalTheGamesCellsStandAsAlone) {
   PtyTerminal alone;
-  ASSERT_TRUE(alone.waitForTextAt(20, 30, "Kies een mogelijkheid")) << alone.screen();
+  // The menu, and the title screen's last row under it: the whole screen has come.
+  ASSERT_TRUE(alone.waitForTextAt(20, 30, "Kies een mogelijkheid") &&
+              alone.waitForTextAt(24, 79, "░"))
+      << alone.screen();
   PtyTerminal wide({.columns = 114, .arguments = phonesHere});
   ASSERT_TRUE(wide.waitForText("SPELEN MET TELEFOONS")) << wide.screen();
   std::string url = joinUrl(wide.screen());
   ASSERT_FALSE(url.empty()) << wide.screen();
   wide.send("\r");
-  ASSERT_TRUE(wide.waitForTextAt(20, 30, "Kies een mogelijkheid")) << wide.screen();
-  wide.settle(200ms);
+  ASSERT_TRUE(wide.waitForTextAt(20, 30, "Kies een mogelijkheid") &&
+              wide.waitForTextAt(24, 79, "░"))
+      << wide.screen();
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(wide.text(row, 1, 80), alone.row(row)) << row;
   bool addressBeside = false;
   for (int row = 1; row <= 25; ++row)
@@ -80,7 +84,9 @@ TEST(PhonesPanel, BesideTheGameInAWideTerminalTheGamesCellsStandAsAlone) {
   PtyTerminal narrow({.columns = 113, .arguments = phonesHere});
   ASSERT_TRUE(narrow.waitForText("SPELEN MET TELEFOONS"));
   narrow.send("\r");
-  ASSERT_TRUE(narrow.waitForTextAt(20, 46, "Kies een mogelijkheid")) << narrow.screen();
+  ASSERT_TRUE(narrow.waitForTextAt(20, 46, "Kies een mogelijkheid") &&
+              narrow.waitForTextAt(24, 16 + 79, "░"))
+      << narrow.screen();
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(narrow.text(row, 17, 80), alone.row(row)) << row;
   alone.send("9");
   wide.send("9");
