@@ -45,6 +45,8 @@ struct Phase {
 struct Seat {
   bool taken = false;      // a phone holds this seat (its token), connected or not
   bool connected = false;  // and is connected now
+
+  friend bool operator==(const Seat&, const Seat&) = default;
 };
 
 struct HubOptions {

@@ -15,6 +15,13 @@ bool inGame(Phase::Screen screen) {
          screen == Phase::Screen::verdict;
 }
 
+// After the buzz and before the field stands: the round's last step, the entry box while it is
+// drawn, or the abort dialog over the field.
+bool fieldComing(const Phase& phase) {
+  return phase.screen == Phase::Screen::round ||
+         (phase.screen == Phase::Screen::answer && phase.answering == 0);
+}
+
 // The player a keyboard key buzzes for, 0 for none.
 int keyboardPlayer(const std::string& key) {
   if (key == "1" || key == " ") return 1;
@@ -125,8 +132,7 @@ void HubCore::key(int seat, const std::string& key) {
   if (seat == 0) return;
   if (phase_.screen == Phase::Screen::answer && phase_.answering == seat) {
     push(key);
-  } else if (race_.winner() == seat && phase_.screen == Phase::Screen::round &&
-             held_.size() < maxHeldKeys) {
+  } else if (race_.winner() == seat && fieldComing(phase_) && held_.size() < maxHeldKeys) {
     held_.push_back(key);  // the field is about to stand; the game would drop it now
   }
 }
@@ -154,7 +160,7 @@ bool HubCore::publish(const Phase& phase) {
   if (phase_.screen == Phase::Screen::answer && phase_.answering == race_.winner()) {
     for (const std::string& key : held_) push(key);
     held_.clear();
-  } else if (phase_.screen != Phase::Screen::round) {
+  } else if (!fieldComing(phase_)) {
     held_.clear();
   }
   broadcastState();

@@ -110,7 +110,9 @@ TEST_F(HubCoreTest, TheWinnersLettersBeforeTheFieldStandsAreHeldUntilItDoes) {
   hub.publish(round(2));
   send(1, "buzz " + std::to_string(ms(now)));
   EXPECT_EQ(keys(), std::vector<std::string>{"1"});
-  for (const char* frame : {"key K", "key A", "key back", "key enter"}) send(1, frame);
+  send(1, "key K");
+  hub.publish(answer(2, 0));  // the entry box is drawn; the field does not wait for keys yet
+  for (const char* frame : {"key A", "key back", "key enter"}) send(1, frame);
   EXPECT_TRUE(keys().empty());
   hub.publish(answer(2, 1));
   EXPECT_EQ(keys(), (std::vector<std::string>{"K", "A", "\b", "\r"}));

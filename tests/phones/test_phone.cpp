@@ -60,16 +60,25 @@ struct TestPhone::Impl {
   double offsetMs = 0;
   bool open = true;
 
-  // One frame, or nullopt at the timeout or close.
+  bool reading = false, done = false;
+  beast::error_code error;
+
+  // One frame, or nullopt at the timeout or close. A read that times out stays pending for the
+  // next call: cancelling it would break the stream.
   std::optional<std::string> read(std::chrono::milliseconds timeout) {
     if (!open) return std::nullopt;
-    bool done = false;
-    beast::error_code error;
-    ws.async_read(buffer, [&](beast::error_code e, std::size_t) {
-      error = e;
-      done = true;
-    });
-    if (!runUntil(io, ws, done, timeout)) return std::nullopt;
+    if (!reading) {
+      reading = true;
+      ws.async_read(buffer, [this](beast::error_code e, std::size_t) {
+        error = e;
+        done = true;
+        reading = false;
+      });
+    }
+    auto end = std::chrono::steady_clock::now() + timeout;
+    io.restart();
+    while (!done && std::chrono::steady_clock::now() < end) io.run_one_until(end);
+    if (!std::exchange(done, false)) return std::nullopt;
     if (error) {
       open = false;
       return std::nullopt;

@@ -187,6 +187,7 @@
         if (!playing) return seat ? 'Je kijkt mee met dit spel.' : `Ronde ${s.round}`;
         return s.buzz ? '' : `Ronde ${s.round}: even wachten…`;
       case 'answer':
+        if (!s.answering) return 'Even wachten…';
         return answering ? 'Typ het woord:' : `${names[s.answering]} geeft antwoord…`;
       case 'verdict':
         return s.verdict || `Ronde ${s.round}`;
