@@ -3,7 +3,6 @@
 // room code) and who sits where, kept up to date while it stands. Shown before the title screen
 // when phones may join, and again on F2 at the main menu.
 #include <array>
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,7 @@ struct SeatsNow {
   std::array<phones::Seat, 3> seats{};
   int spectators = 0;
 
-  friend bool operator==(const SeatsNow& a, const SeatsNow& b) {
-    for (std::size_t i = 0; i < a.seats.size(); ++i)
-      if (a.seats[i].taken != b.seats[i].taken || a.seats[i].connected != b.seats[i].connected)
-        return false;
-    return a.spectators == b.spectators;
-  }
+  friend bool operator==(const SeatsNow&, const SeatsNow&) = default;
 };
 
 // The hub as the join screen sees it.
