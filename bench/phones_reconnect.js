@@ -3,27 +3,16 @@
 // is open: how long after the network returns it is back in its seat with the field as the big
 // screen shows it. The big screen is the real program on a pseudo-terminal (pty_host); all on
 // 127.0.0.1. Prints "what<TAB>value<TAB>unit" lines for phones_game_bench.cpp.
-const {spawn} = require('node:child_process');
-const readline = require('node:readline');
 const h = require('../tests/web/harness');
 const puppeteer = require('../tests/web/node_modules/puppeteer-core');
+const {startHost} = require('../tests/phones_game/pty_host');
 
 const runs = 3;
 const lost = 10000;
 
 async function main() {
-  const host = spawn(process.env.LH_PTY_HOST, [], {stdio: ['pipe', 'pipe', 'inherit']});
-  const lines = readline.createInterface({input: host.stdout})[Symbol.asyncIterator]();
-  const ask = async (command) => {
-    host.stdin.write(command + '\n');
-    const word = command.split(' ')[0];
-    for (;;) {
-      const {value, done} = await lines.next();
-      if (done) throw new Error('the host ended');
-      if (value.startsWith(word + ' ')) return value.slice(word.length + 1);
-    }
-  };
-  const type = (bytes) => ask('send ' + Buffer.from(bytes, 'latin1').toString('hex'));
+  const host = startHost();
+  const {ask, type} = host;
   const browser = await h.launch();
   try {
     await ask('ready');

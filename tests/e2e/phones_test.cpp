@@ -2,50 +2,28 @@
 // 80 x 25 cells stand as they would alone, the code beside them; in a window of 16:9 the
 // panel's code reads as the join address, as the join screen's does.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "pty_terminal.h"
+#include "qr_scan.h"
 #include "window_program.h"
 
 namespace {
 
 const std::vector<std::string> phonesHere = {"--phones=0", "--phones-bind=127.0.0.1"};
 
-// What a QR scanner (Debian's zbarimg) reads in a picture: one line a code.
+// What a QR scanner reads in a screenshot.
 std::string decoded(const Picture& picture) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("phones-window-" + std::to_string(getpid()) + ".pgm");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << picture.width << " " << picture.height << "\n255\n";
-    for (int y = 0; y < picture.height; ++y)
-      for (int x = 0; x < picture.width; ++x) {
-        std::uint32_t p = picture.at(x, y);
-        out.put(static_cast<char>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
-      }
-  }
-  std::string text;
-  std::string command = "zbarimg --quiet --raw " + path.string() + " 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer;
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-      text.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  std::filesystem::copy_file(path, "/tmp/phones-game-win.pgm",
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(path);
-  return text;
+  std::vector<std::uint8_t> grey;
+  for (std::uint32_t p : picture.pixels)
+    grey.push_back(
+        static_cast<std::uint8_t>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
+  return scannedCodes(grey, picture.width, picture.height);
 }
 
 // The join address as the QR code holds it, from the address the join screen writes out.

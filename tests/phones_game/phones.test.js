@@ -5,27 +5,17 @@
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
 // a reload keeps the seat.
 const assert = require('node:assert');
-const {spawn} = require('node:child_process');
-const readline = require('node:readline');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
 const puppeteer = require('../web/node_modules/puppeteer-core');
+const {startHost} = require('./pty_host');
 
-let host, lines, browser, address, code;
+let host, browser, address, code;
 const phones = [];
 
-// The host's answer to `command`: the rest of its line.
-async function ask(command) {
-  host.stdin.write(command + '\n');
-  const word = command.split(' ')[0];
-  for (;;) {
-    const {value, done} = await lines.next();
-    if (done) throw new Error('the host ended');
-    if (value.startsWith(word + ' ')) return value.slice(word.length + 1);
-  }
-}
+const ask = (command) => host.ask(command);
+const type = (bytes) => host.type(bytes);
 const screen = async () => JSON.parse(await ask('screen'));
-const type = (bytes) => ask('send ' + Buffer.from(bytes, 'latin1').toString('hex'));
 const standsAt = async (row, column, text) => (await ask(`wait ${row} ${column} ${text}`)) === 'true';
 async function until(what, check, ms = 10000) {
   const end = Date.now() + ms;
@@ -55,8 +45,7 @@ const tapAll = async (page, labels) => {
 const scoreLine = (player, total) => `Speler ${player} ....${String(total).padStart(3)}`;
 
 before(async () => {
-  host = spawn(process.env.LH_PTY_HOST, [], {stdio: ['pipe', 'pipe', 'inherit']});
-  lines = readline.createInterface({input: host.stdout})[Symbol.asyncIterator]();
+  host = startHost();
   await ask('ready');
   browser = await h.launch();
 });

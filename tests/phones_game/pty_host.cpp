@@ -13,16 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/game_state.h"
 #include "pty_terminal.h"
+#include "qr_scan.h"
 #include "words/word_list.h"
 
 namespace {
@@ -54,29 +53,15 @@ std::string fromHex(const std::string& hex) {
 // every other cell dark. Six pixels a module.
 std::string qrOf(const PtyTerminal& terminal) {
   constexpr int scale = 6;
-  int width = terminal.columns(), height = 2 * terminal.rows();
-  auto path = std::filesystem::temp_directory_path() /
-              ("phones-screen-" + std::to_string(getpid()) + ".pgm");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "P5\n" << width * scale << " " << height * scale << "\n255\n";
-    for (int y = 0; y < height * scale; ++y)
-      for (int x = 0; x < width * scale; ++x) {
-        std::string glyph = terminal.cell(y / scale / 2 + 1, x / scale + 1).text;
-        bool top = (y / scale) % 2 == 0;
-        bool light = glyph == "█" || glyph == (top ? "▀" : "▄");
-        out.put(static_cast<char>(light ? 255 : 0));
-      }
-  }
-  std::string text;
-  std::string command = "zbarimg --quiet --raw " + path.string() + " 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 256> buffer;
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-      text.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  std::filesystem::remove(path);
+  int width = terminal.columns() * scale, height = 2 * terminal.rows() * scale;
+  std::vector<std::uint8_t> grey;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::string glyph = terminal.cell(y / scale / 2 + 1, x / scale + 1).text;
+      bool top = (y / scale) % 2 == 0;
+      grey.push_back(glyph == "█" || glyph == (top ? "▀" : "▄") ? 255 : 0);
+    }
+  std::string text = scannedCodes(grey, width, height);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }

@@ -1,0 +1,28 @@
+'use strict';
+// The big screen for the phones' node scripts: pty_host (LH_PTY_HOST) with the real program on a
+// pseudo-terminal, asked one line at a time.
+const {spawn} = require('node:child_process');
+const readline = require('node:readline');
+
+function startHost() {
+  const host = spawn(process.env.LH_PTY_HOST, [], {stdio: ['pipe', 'pipe', 'inherit']});
+  const lines = readline.createInterface({input: host.stdout})[Symbol.asyncIterator]();
+  // The host's answer to `command`: the rest of its line.
+  async function ask(command) {
+    host.stdin.write(command + '\n');
+    const word = command.split(' ')[0];
+    for (;;) {
+      const {value, done} = await lines.next();
+      if (done) throw new Error('the host ended');
+      if (value.startsWith(word + ' ')) return value.slice(word.length + 1);
+    }
+  }
+  return {
+    ask,
+    // Bytes as typed on the terminal: '\r' is Enter, '\x1b' Escape.
+    type: (bytes) => ask('send ' + Buffer.from(bytes, 'latin1').toString('hex')),
+    kill: () => host.kill(),
+  };
+}
+
+module.exports = {startHost};
