@@ -196,7 +196,8 @@ void buzzLatency() {
   terminal.waitForExit();
 }
 
-// The node script prints "what<TAB>value<TAB>unit" lines.
+// The node script prints "what<TAB>value<TAB>unit" lines: the median, and the worst against the
+// goal.
 void reconnect() {
   const std::string what = "reconnect after 10 s of lost network";
   std::string command = "LH_PTY_HOST='" LH_PTY_HOST "' LH_WEB_SITE='" LH_SOURCE_DIR
@@ -206,7 +207,10 @@ void reconnect() {
   double value = 0;
   int figures = 0;
   while (out && std::fscanf(out.get(), " %127[^\t]\t%lf\t%15s", name, &value, unit) == 3) {
-    figure(name, value, unit, 2000);
+    if (std::string(name).find("(worst") != std::string::npos)
+      figure(name, value, unit, 2000);
+    else
+      reading(name, value, unit);
     ++figures;
   }
   int status = out ? pclose(out.release()) : -1;

@@ -7,7 +7,7 @@ const h = require('../tests/web/harness');
 const puppeteer = require('../tests/web/node_modules/puppeteer-core');
 const {startHost} = require('../tests/phones_game/pty_host');
 
-const runs = 3;
+const runs = 5;
 const lost = 10000;
 
 async function main() {
@@ -60,16 +60,19 @@ async function main() {
       if ((await shown('reconnecting')) === null) throw new Error('the page got through offline');
       const back = Date.now();
       await page.setOfflineMode(false);
+      // Not back within 10 s counts as 10 s: the figure then misses its goal.
       await until(async () => (await shown('reconnecting')) === null &&
-          (await shown('me')) === 'Speler 1' && (await shown('field')) === 'K');
+          (await shown('me')) === 'Speler 1' && (await shown('field')) === 'K').catch(() => {});
       times.push(Date.now() - back);
+      await until(async () => (await shown('reconnecting')) === null, 30000);
       await type('\x1b');
       await ask('wait 13 30 Spel afbreken? (J/N)');
       await type('J');
     }
     times.sort((a, b) => a - b);
-    console.log(`reconnect after 10 s of lost network, seat and field back (worst of ${runs})` +
-        `\t${times[times.length - 1]}\tms`);
+    const what = 'reconnect after 10 s of lost network, seat and field back';
+    console.log(`${what} (median of ${runs})\t${times[runs >> 1]}\tms`);
+    console.log(`${what} (worst of ${runs})\t${times[runs - 1]}\tms`);
     await type('9');
   } finally {
     await browser.close();
