@@ -53,6 +53,7 @@ async function main() {
       await until(async () => (await shown('answer')) !== null);
       await (await page.$('xpath/.//button[normalize-space()="K"]')).tap();
       await until(async () => (await shown('field')) === 'K');
+      const field = await shown('field');  // as the big screen had it before the loss
       await page.setOfflineMode(true);
       await page.evaluate(() => window.sockets.forEach((socket) => socket.close()));
       await until(async () => (await shown('reconnecting')) !== null);
@@ -62,7 +63,7 @@ async function main() {
       await page.setOfflineMode(false);
       // Not back within 10 s counts as 10 s: the figure then misses its goal.
       await until(async () => (await shown('reconnecting')) === null &&
-          (await shown('me')) === 'Speler 1' && (await shown('field')) === 'K').catch(() => {});
+          (await shown('me')) === 'Speler 1' && (await shown('field')) === field).catch(() => {});
       times.push(Date.now() - back);
       await until(async () => (await shown('reconnecting')) === null, 30000);
       await type('\x1b');
