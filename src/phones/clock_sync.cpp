@@ -24,27 +24,31 @@ void ClockSync::pong(std::uint32_t id, double phoneMs, Clock::time_point now) {
   auto& [sentId, sent] = outstanding_[id % outstanding_.size()];
   if (id == 0 || sentId != id || now < sent) return;
   sentId = 0;
-  Sample& sample = samples_[count_ % kept];
-  sample.roundTrip = now - sent;
-  sample.phoneMs = phoneMs;
-  sample.arrived = now;
-  sample.offsetMs = phoneMs - (msOf(sent) + msOf(now)) / 2;
+  samples_[count_ % kept] = {phoneMs - msOf(sent), msOf(now) - phoneMs, phoneMs, now};
   ++count_;
+  update();
 }
 
-std::optional<std::size_t> ClockSync::best() const {
-  std::size_t n = std::min(count_, kept);
-  if (n == 0) return std::nullopt;
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < n; ++i)
-    if (samples_[i].roundTrip < samples_[best].roundTrip) best = i;
-  return best;
+void ClockSync::update() {
+  const std::size_t n = std::min(count_, kept);
+  double out = samples_[0].outMs, back = samples_[0].backMs, trip = out + back;
+  for (std::size_t i = 1; i < n; ++i) {
+    out = std::min(out, samples_[i].outMs);
+    back = std::min(back, samples_[i].backMs);
+    trip = std::min(trip, samples_[i].outMs + samples_[i].backMs);
+  }
+  offsetMs_ = (out - back) / 2;
+  roundTrip_ = std::chrono::duration_cast<Clock::duration>(Milliseconds(trip));
+  double longest = 0;
+  for (std::size_t i = 0; i < n; ++i) longest = std::max(longest, samples_[i].backMs + offsetMs_);
+  // The offset errs by up to half the quickest round trip either way.
+  bound_ = std::min(std::chrono::duration_cast<Clock::duration>(Milliseconds(longest + trip / 2)),
+                    unsyncedBound);
 }
 
 Clock::time_point ClockSync::toHub(double phoneMs, Clock::time_point fallback) const {
-  auto b = best();
-  if (!b) return fallback;
-  double hubMs = phoneMs - samples_[*b].offsetMs;
+  if (!synced()) return fallback;
+  double hubMs = phoneMs - offsetMs_;
   if (!std::isfinite(hubMs)) return fallback;
   // Far off means a wrong clock: the caller clamps it to the arrival anyway.
   double fromFallback = std::clamp(hubMs - msOf(fallback), -1e6, 1e6);
@@ -52,20 +56,11 @@ Clock::time_point ClockSync::toHub(double phoneMs, Clock::time_point fallback) c
 }
 
 Clock::duration ClockSync::oneWayBound() const {
-  auto b = best();
-  if (!b) return unsyncedBound;
-  Clock::duration longest{};
-  for (std::size_t i = 0; i < std::min(count_, kept); ++i) {
-    const Sample& s = samples_[i];
-    longest = std::max(longest, s.arrived - toHub(s.phoneMs, s.arrived));
-  }
-  // The offset errs by up to half the best round trip either way.
-  return std::min(longest + samples_[*b].roundTrip / 2, unsyncedBound);
+  return synced() ? bound_ : unsyncedBound;
 }
 
 Clock::duration ClockSync::roundTrip() const {
-  auto b = best();
-  return b ? samples_[*b].roundTrip : Clock::duration{};
+  return roundTrip_;
 }
 
 }  // namespace phones

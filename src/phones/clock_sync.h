@@ -1,13 +1,14 @@
 #pragma once
 // One phone's clock against the hub's, from pings and their pongs. The offset comes from the
-// sample with the smallest round trip among the recent ones (its two legs are the most alike, so
-// halving it errs least); the one-way bound is the longest recent trip from the phone to the hub
-// under that offset, the time a press may take to arrive.
+// quickest recent trips: the quickest way out and the quickest way back, each taken from the
+// sample where it was smallest (for one sample's two legs are seldom alike, while the two
+// quickest ways of a link are). The one-way bound is the longest recent trip from the phone to
+// the hub under that offset, the time a press may take to arrive.
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <utility>
 
 #include "phones/hub.h"
 
@@ -31,19 +32,21 @@ class ClockSync {
   Clock::duration roundTrip() const;  // the best recent one (zero when not synced)
 
  private:
-  static constexpr std::size_t kept = 16;  // samples: a minute at the pings' pace
+  static constexpr std::size_t kept = 32;  // samples: a minute at the pings' pace
   struct Sample {
-    Clock::duration roundTrip{};
-    double phoneMs = 0;         // when the phone answered
-    Clock::time_point arrived;  // when the answer came
-    double offsetMs = 0;        // phone minus hub, in ms, by this sample
+    double outMs = 0;   // the phone's answer stamp minus the ping's sending: offset + way out
+    double backMs = 0;  // the answer's arrival minus its stamp: way back - offset
+    double phoneMs = 0;
+    Clock::time_point arrived;
   };
-  std::optional<std::size_t> best() const;
+  void update();
 
   std::uint32_t nextId_ = 1;
   std::array<std::pair<std::uint32_t, Clock::time_point>, 4> outstanding_{};
   std::array<Sample, kept> samples_{};
   std::size_t count_ = 0;  // samples taken in all (the newest is at (count_ - 1) % kept)
+  double offsetMs_ = 0;    // phone minus hub
+  Clock::duration roundTrip_{}, bound_{};
 };
 
 }  // namespace phones

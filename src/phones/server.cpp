@@ -41,7 +41,7 @@ constexpr int maxRequestsPerConnection = 8;
 constexpr std::size_t maxQueuedFrames = 32;  // to one phone; a phone that far behind is cut off
 constexpr int maxBadFrames = 8;
 constexpr double framesPerSecond = 60, frameBurst = 60;
-constexpr int quickPings = 8;  // at first, to find a quick round trip soon
+constexpr int quickPings = 16;  // at first, to find the quickest ways soon
 constexpr Clock::duration quickPingInterval = 50ms;
 constexpr Clock::duration pingInterval = 2s;
 
@@ -181,7 +181,9 @@ void HttpSession::answer() {
         request[http::field::origin] != beast::string_view("http://" + state.host))
       return send(plain(http::status::forbidden, version, "Geen toegang\n"));
     ConnectionId id = state.nextId++;
-    std::string address = stream.socket().remote_endpoint().address().to_string();
+    beast::error_code gone;
+    std::string address = stream.socket().remote_endpoint(gone).address().to_string();
+    if (gone) return;
     auto session =
         std::make_shared<WebSocketSession>(state, std::move(stream), id, std::move(address));
     state.sessions[id] = session;
@@ -452,7 +454,14 @@ Hub::Hub(HubOptions options, std::function<void()> wake)
   s.accept();
   s.thread = std::thread([&s] {
     pthread_setname_np(pthread_self(), "phones");
-    s.io.run();
+    // A handler that throws loses its connection; the hub goes on with the others.
+    while (true) {
+      try {
+        s.io.run();
+        return;
+      } catch (const std::exception&) {
+      }
+    }
   });
 }
 

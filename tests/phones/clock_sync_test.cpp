@@ -14,29 +14,30 @@ double ms(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
 }
 
-TEST(ClockSync, TakesTheOffsetOfTheQuickestRoundTripAndBoundsTheWayUp) {
+TEST(ClockSync, TakesTheOffsetFromTheQuickestWayEachWayAndBoundsTheWayUp) {
   ClockSync sync;
   Clock::time_point now = Clock::time_point() + 1h;
   EXPECT_FALSE(sync.synced());
   EXPECT_EQ(sync.toHub(123, now), now);
   EXPECT_EQ(sync.oneWayBound(), unsyncedBound);
   const double offset = 777777.0;  // the phone's clock minus the hub's, in ms
-  // Round trips of (to the phone, back): the quickest one is symmetric, the others lopsided.
-  for (auto [out, back] : {std::pair{30ms, 2ms}, {2ms, 2ms}, {3ms, 25ms}}) {
+  // Round trips of (to the phone, back), none of them even: halving any one of them errs by
+  // 9 ms or more; the quickest way out and the quickest way back are both 2 ms.
+  for (auto [out, back] : {std::pair{2ms, 20ms}, {20ms, 2ms}, {30ms, 25ms}}) {
     std::uint32_t id = sync.ping(now);
     now += out;
     double stamp = ms(now) + offset;
     now += back;
     sync.pong(id, stamp, now);
   }
-  EXPECT_EQ(sync.roundTrip(), 4ms);
+  EXPECT_EQ(sync.roundTrip(), 22ms);
   Clock::time_point pressed = now - 50ms;
   EXPECT_LE(std::chrono::abs(sync.toHub(ms(pressed) + offset, now) - pressed), 100us);
   // The longest way back, and half the best round trip for the offset's error.
-  EXPECT_EQ(sync.oneWayBound(), 27ms);
+  EXPECT_EQ(sync.oneWayBound(), 36ms);
   // A pong for no ping, or one answered twice, changes nothing.
   sync.pong(999, 0, now);
-  EXPECT_EQ(sync.roundTrip(), 4ms);
+  EXPECT_EQ(sync.roundTrip(), 22ms);
 }
 
 TEST(BuzzArbiter, WaitsOutTheSettleWindowOfTheEarliestPressThenDecidesOnce) {

@@ -65,7 +65,7 @@ struct TestPhone::Impl {
 
   // One frame, or nullopt at the timeout or close. A read that times out stays pending for the
   // next call: cancelling it would break the stream.
-  std::optional<std::string> read(std::chrono::milliseconds timeout) {
+  std::optional<std::string> read(std::chrono::steady_clock::time_point end) {
     if (!open) return std::nullopt;
     if (!reading) {
       reading = true;
@@ -75,7 +75,6 @@ struct TestPhone::Impl {
         reading = false;
       });
     }
-    auto end = std::chrono::steady_clock::now() + timeout;
     io.restart();
     while (!done && std::chrono::steady_clock::now() < end) io.run_one_until(end);
     if (!std::exchange(done, false)) return std::nullopt;
@@ -128,10 +127,7 @@ void TestPhone::send(const std::string& frame) {
 std::optional<std::string> TestPhone::receive(std::chrono::milliseconds timeout) {
   auto end = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    auto frame = impl_->read(left);
+    auto frame = impl_->read(end);
     if (!frame || jsonString(*frame, "type") != "ping") return frame;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%.3f", nowMs());
