@@ -34,6 +34,17 @@ async function openPhone(url) {
   page.on('console', (m) => m.type() === 'error' && phone.errors.push(m.text()));
   page.on('request', (r) => phone.requests.push(r.url()));
   await page.emulate(puppeteer.KnownDevices['Pixel 5']);
+  // The page's sockets, so that a test can cut them as a lost network does.
+  await page.evaluateOnNewDocument(() => {
+    window.sockets = [];
+    const Original = window.WebSocket;
+    window.WebSocket = class extends Original {
+      constructor(...args) {
+        super(...args);
+        window.sockets.push(this);
+      }
+    };
+  });
   await page.goto(url);
   phones.push(phone);
   return phone;
@@ -143,6 +154,19 @@ test('the verdict and the scores, then the final ranking', async () => {
   assert.equal(await text(page, 'scores'), 'Speler 1: 27Speler 2: 0');
   phase('screen=result players=2 round=10 score1=27 score2=40');
   await until('the ranking', async () => (await text(page, 'scores')) === 'Speler 2: 40Speler 1: 27');
+});
+
+test('after a lost network the page is back in its seat as soon as the network is', async () => {
+  const [{page}] = phones;
+  await page.setOfflineMode(true);
+  await page.evaluate(() => window.sockets.forEach((socket) => socket.close()));
+  await until('the overlay', async () => (await text(page, 'reconnecting')) !== null);
+  await new Promise((r) => setTimeout(r, 4000));  // attempts made meanwhile go nowhere
+  const back = Date.now();
+  await page.setOfflineMode(false);
+  await until('the seat', async () => (await text(page, 'reconnecting')) === null, 2000);
+  assert.equal(await text(page, 'me'), 'Speler 1');
+  assert.ok(Date.now() - back < 2000);
 });
 
 test('a reload keeps the seat; a lost hub shows the reconnecting overlay', async () => {

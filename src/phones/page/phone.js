@@ -47,16 +47,25 @@
     send(`join ${code} 0${token ? ' ' + token : ''}`);
   }
 
+  // A socket that is not open is given up: an attempt made while the network was away may hang
+  // in CONNECTING for as long as the browser likes.
   function connect() {
     clearTimeout(retry);
     retry = null;
-    if (socket && socket.readyState <= WebSocket.OPEN) return;
-    socket = new WebSocket(`ws://${location.host}/ws`);
-    socket.onopen = () => {
+    if (socket && socket.readyState === WebSocket.OPEN) return;
+    if (socket) {
+      socket.onclose = null;
+      socket.close();
+    }
+    const s = new WebSocket(`ws://${location.host}/ws`);
+    socket = s;
+    const giveUp = setTimeout(() => s.close(), 3000);
+    s.onopen = () => {
+      clearTimeout(giveUp);
       pause = 250;
       if (code.length === 4) send(`join ${code} 0${token ? ' ' + token : ''}`);
     };
-    socket.onmessage = (e) => {
+    s.onmessage = (e) => {
       let m;
       try { m = JSON.parse(e.data); } catch { return; }
       if (m.type === 'ping') send(`pong ${m.id} ${performance.now().toFixed(3)}`);
@@ -65,7 +74,8 @@
       else if (m.type === 'late') { late = true; render(); }
       else if (m.type === 'refused') refused(m.reason);
     };
-    socket.onclose = () => {
+    s.onclose = () => {
+      clearTimeout(giveUp);
       socket = null;
       if (seat >= 0) $('reconnecting').hidden = false;
       retry = setTimeout(connect, pause);
@@ -201,7 +211,12 @@
   }
 
   // Back at once when the phone wakes or the network returns.
-  const soon = () => { if (!socket && code) connect(); };
+  const soon = () => {
+    if (code && !(socket && socket.readyState === WebSocket.OPEN)) {
+      pause = 250;
+      connect();
+    }
+  };
   document.addEventListener('visibilitychange', () => { if (!document.hidden) soon(); });
   window.addEventListener('online', soon);
   // Where the browser allows it (a secure context), keep the screen on.
