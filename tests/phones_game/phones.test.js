@@ -16,7 +16,12 @@ const phones = [];
 const ask = (command) => host.ask(command);
 const type = (bytes) => host.type(bytes);
 const screen = async () => JSON.parse(await ask('screen'));
-const standsAt = async (row, column, text) => (await ask(`wait ${row} ${column} ${text}`)) === 'true';
+// True once `text` stands at row, column (within ten seconds); the screen goes to stderr if not.
+async function standsAt(row, column, text) {
+  if ((await ask(`wait ${row} ${column} ${text}`)) === 'true') return true;
+  console.error(`not at ${row},${column}: ${text}\n${(await screen()).join('\n')}`);
+  return false;
+}
 async function until(what, check, ms = 10000) {
   const end = Date.now() + ms;
   for (;;) {
@@ -92,10 +97,13 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the buzz', async () => /^DRUK/.test((await text(one, 'buzz')) || ''));
   assert.equal(await text(three, 'buzz'), null);
   assert.match(await text(three, 'status'), /kijkt mee/);
-  await (await one.$('#buzz')).tap();
-  // At once, whether or not the field has opened since (and hidden the button).
+  // A thumb on the button that lifts only once the field has opened, as a real one does: the
+  // keyboard that now stands under it takes no letter from the lift.
+  const box = await one.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
+  await one.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
   assert.equal(await one.$eval('#buzz', (e) => e.textContent), 'Gedrukt');
   await until('the field', async () => (await text(one, 'answer')) !== null);
+  await one.touchscreen.touchEnd();
   assert.ok(await standsAt(19, 26, 'Speler 1'));
   assert.equal(await ask('cursor'), 'true');
   const stake = Number((await screen())[22].slice(67, 69));

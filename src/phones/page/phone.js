@@ -117,6 +117,8 @@
     const stamp = e.timeStamp > 1e12 ? now - (Date.now() - e.timeStamp) : e.timeStamp;
     return Math.max(0, Math.min(stamp || now, now));
   }
+  // The lift of a touch that buzzed would click what stands under it by then: the keyboard.
+  $('buzz').addEventListener('touchend', (e) => e.preventDefault());
   $('buzz').addEventListener('pointerdown', (e) => {
     e.preventDefault();
     if (pressed) return;
