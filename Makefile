@@ -88,8 +88,9 @@ install: game-config
 uninstall:
 	scripts/install-manifest remove $(INSTALLED) '$(DESTDIR)' '$(PREFIX)'
 
-# A Debian package of the release build.
+# A Debian package of the release build; cpack itself would build on one core.
 package: package-deps game-config
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack
 
 # The README's pictures: the title screen and a round drawn by the program itself, the window as
