@@ -64,6 +64,8 @@ for f in "${files[@]}"; do [[ ! -e $root/$f ]] || fail "uninstall left $f"; done
 [[ -f $root/games/another-game ]] || fail "uninstall removed another program's file"
 [[ $(folders "$work/stage") == ". ./usr ./usr/games" ]] ||
   fail "uninstall left other folders than the other program's: $(folders "$work/stage")"
+grep -q "usr/games/ holds what the install did not write" "$work/make.log" ||
+  fail "uninstall did not say why it left a folder"
 [[ -x $work/local/games/letterhutsels ]] || fail "uninstall removed the plain prefix's install"
 [[ -x $work/other/usr/games/letterhutsels ]] || fail "uninstall removed another DESTDIR's install"
 
