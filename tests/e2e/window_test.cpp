@@ -3,6 +3,8 @@
 // the monochrome display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <thread>
 
@@ -52,6 +54,23 @@ testing::AssertionResult sameCells(const ShownScreen& window, const PtyTerminal&
                << " on " << expected.background;
     }
   return testing::AssertionSuccess();
+}
+
+// A display name that no X server answers: no socket and no lock of that number.
+std::string unreachableDisplay() {
+  for (int number = 500;; ++number) {
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    struct stat status;
+    if (stat(socket.c_str(), &status) != 0 && stat(lock.c_str(), &status) != 0)
+      return ":" + std::to_string(number);
+  }
+}
+
+testing::AssertionResult oneLineOfOurOwn(const std::string& errors) {
+  if (errors.rfind("letterhutsels: ", 0) == 0 && errors.find('\n') == errors.size() - 1)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "stderr held \"" << errors << "\"";
 }
 
 bool waitForMenu(WindowProgram& program) {
@@ -142,13 +161,39 @@ TEST(Window, OpensWithoutArgumentsWhenStartedAwayFromATerminal) {
   EXPECT_EQ(program.waitForExit(2s), 0);
 }
 
-TEST(Window, WithoutADisplayRefusesInOneLineWithStatusOne) {
-  WindowProgram program(display(), {.withDisplay = false});
-  EXPECT_EQ(program.waitForExit(), 1);
-  const std::string& errors = program.errors();
-  EXPECT_EQ(errors.rfind("letterhutsels: ", 0), 0u) << errors;
-  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // exactly one line
+// No display set, or one that nobody answers (a stale DISPLAY after ssh -X): SDL would draw off
+// the screen, where nobody sees the window, and wait there for ever.
+TEST(Window, WithoutAReachableDisplayRefusesInOneLineWithStatusOne) {
+  for (const WindowLaunch& launch :
+       {WindowLaunch{.withDisplay = false},
+        WindowLaunch{.environment = {"DISPLAY=" + unreachableDisplay()}},
+        WindowLaunch{.environment = {"DISPLAY=" + unreachableDisplay(), "SDL_AUDIODRIVER=alsa"}},
+        WindowLaunch{.environment = {"DISPLAY=" + unreachableDisplay(), "SDL_VIDEODRIVER=x11"}}}) {
+    WindowProgram program(display(), launch);
+    EXPECT_EQ(program.waitForExit(), 1) << launch.environment.front();
+    EXPECT_TRUE(oneLineOfOurOwn(program.errors())) << launch.environment.front();
+  }
   EXPECT_TRUE(display().windowsNamed("Letterhutsels").empty());
+}
+
+// Drawing off the screen is there for whoever asks for it by name.
+TEST(Window, TheOffscreenAndDummyDriversRunWhenTheyAreAskedFor) {
+  for (std::string driver : {"offscreen", "dummy"}) {
+    WindowProgram program(display(), {.environment = {"DISPLAY=" + unreachableDisplay(),
+                                                      "SDL_VIDEODRIVER=" + driver}});
+    EXPECT_EQ(program.waitForExit(1s), std::nullopt) << driver << ": " << program.errors();
+  }
+}
+
+// What the libraries say (no sound server, no XDG_RUNTIME_DIR: ALSA's lines) does not reach the
+// terminal the window was started from.
+TEST(Window, LibrariesSayNothingOnTheTerminal) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  WindowProgram program(display(), {.environment = {"SDL_AUDIODRIVER=alsa"}});
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+  EXPECT_EQ(program.errors(), "");
 }
 
 // NO_COLOR: the monochrome display, as a monochrome monitor shows its attributes.
