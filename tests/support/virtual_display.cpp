@@ -144,3 +144,18 @@ bool VirtualDisplay::closeWindow(unsigned long window) const {
   XCloseDisplay(display);
   return sent != 0;
 }
+
+std::optional<Area> VirtualDisplay::placeOf(unsigned long window) const {
+  XWindowAttributes attributes;
+  if (!connection() || !XGetWindowAttributes(connection_, window, &attributes)) return std::nullopt;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0, &x, &y, &child);
+  return Area{x, y, attributes.width, attributes.height};
+}
+
+void VirtualDisplay::resize(unsigned long window, int width, int height) const {
+  if (!connection()) return;
+  XResizeWindow(connection_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(connection_);
+}

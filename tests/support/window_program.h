@@ -81,6 +81,8 @@ class WindowProgram {
   // One key at once, without a process in between; the window must have the keyboard already.
   bool pressKeyNow(const std::string& key) const { return display_.pressKeyNow(key); }
   bool closeWindow() const { return display_.closeWindow(window_); }
+  std::optional<Area> place() const { return display_.placeOf(window_); }
+  void resize(int width, int height) const { display_.resize(window_, width, height); }
 
   // Its exit status, 128 + the signal that killed it, or nullopt after the timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
