@@ -66,8 +66,8 @@ class WindowProgram {
 
   // What the window shows now; nullopt without a window.
   std::optional<ShownScreen> screen() const;
-  // One cell as the window shows it now, read alone: quick enough to watch a key land. Needs a
-  // screen() before it, for the window's size.
+  // One cell as the window shows it now, read alone: quick enough to watch a key land. The
+  // window's size is the one the last screen() found, or the window's own at the first call.
   std::optional<ShownCell> cellNow(int row, int column) const;
   // Waits until `text` stands at row, column; false after the timeout.
   bool waitForTextAt(int row, int column, std::string_view text,
