@@ -42,6 +42,23 @@ const char* setByUser(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// The drivers of the displays that are set, in SDL's order ("x11,wayland"), and what set them
+// ("DISPLAY=:0").
+struct DisplaysSet {
+  std::string drivers, named;
+};
+
+DisplaysSet displaysSet() {
+  DisplaysSet set;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    for (const auto& [driver, variable] : displayDrivers)
+      if (const char* display = setByUser(variable); display && driver == SDL_GetVideoDriver(i)) {
+        set.drivers += (set.drivers.empty() ? "" : ",") + std::string(driver);
+        set.named += (set.named.empty() ? "" : ", ") + std::string(variable) + "=" + display;
+      }
+  return set;
+}
+
 std::string sdlError(const std::string& what) {
   std::string error = SDL_GetError();
   return error.empty() ? what : what + ": " + error;
@@ -70,26 +87,20 @@ std::optional<std::string> WindowBackend::open() {
 }
 
 std::optional<std::string> WindowBackend::openVideo() {
-  std::string drivers, displays;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-    for (const auto& [driver, variable] : displayDrivers)
-      if (const char* display = setByUser(variable); display && driver == SDL_GetVideoDriver(i)) {
-        drivers += (drivers.empty() ? "" : ",") + std::string(driver);
-        displays += (displays.empty() ? "" : ", ") + std::string(variable) + "=" + display;
-      }
-  if (setByUser(SDL_HINT_VIDEODRIVER))
-    displays = std::string("SDL_VIDEODRIVER=") + setByUser(SDL_HINT_VIDEODRIVER);
-  else if (drivers.empty())
+  DisplaysSet displays = displaysSet();
+  if (const char* asked = setByUser(SDL_HINT_VIDEODRIVER))
+    displays.named = std::string("SDL_VIDEODRIVER=") + asked;
+  else if (displays.drivers.empty())
     return "er is geen grafisch scherm (DISPLAY en WAYLAND_DISPLAY zijn niet gezet); speel in "
            "een terminal met --terminal";
   else
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, displays.drivers.c_str());
   SDL_LogSetOutputFunction(ignoreLog, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the program as they always do
   SDL_SetHint(SDL_HINT_APP_NAME, title);
   // Video before the speaker's thread starts: SDL's start-up is not made for two threads at once.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return sdlError("het grafische scherm (" + displays + ") kan niet worden geopend");
+    return sdlError("het grafische scherm (" + displays.named + ") kan niet worden geopend");
   videoUp_ = true;
   endOnLostConnection(savedStderr_ >= 0 ? savedStderr_ : STDERR_FILENO);
   return makeWindow();
