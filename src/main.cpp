@@ -3,7 +3,7 @@
 
 #include "command_line.h"
 #include "platform/speaker/speaker.h"
-#include "platform/terminal/standard_streams.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 #include "shell/program_run.h"

@@ -21,6 +21,7 @@
 #include <term.h>
 
 #include "platform/clock_seed.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal/end_signals.h"
 #include "platform/terminal/terminal_rescue.h"
 
@@ -65,23 +66,6 @@ bool inputAtEnd() {
   int waiting = 0;
   return poll(&in, 1, 0) == 1 && (in.revents & POLLIN) &&
          ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
-}
-
-// Whatever a library prints on stderr would land in the middle of the screen. Returns the
-// descriptor that keeps the old stderr, or -1 (with errno) when stderr could not be silenced.
-int silenceStderr() {
-  int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved < 0) return -1;
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0 || dup2(null, STDERR_FILENO) < 0) {
-    int why = errno;
-    if (null >= 0) ::close(null);
-    ::close(saved);
-    errno = why;
-    return -1;
-  }
-  ::close(null);
-  return saved;
 }
 
 std::string withoutDescriptors() {
@@ -243,10 +227,7 @@ void TerminalBackend::close() {
 }
 
 void TerminalBackend::giveStderrBack() {
-  if (savedStderr_ < 0) return;
-  dup2(savedStderr_, STDERR_FILENO);
-  ::close(savedStderr_);
-  savedStderr_ = -1;
+  restoreStderr(savedStderr_);
 }
 
 void TerminalBackend::present(const ScreenCells& cells, CursorState cursor) {

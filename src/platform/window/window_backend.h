@@ -4,6 +4,7 @@
 // terminal's, and sleeping on events between changes so that a waiting game costs no CPU.
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "console/backend.h"
 #include "platform/pausable_clock.h"
 #include "platform/raster/screen_image.h"
-#include "platform/window/window_layout.h"
+#include "platform/window/window_view.h"
 
 class WindowBackend : public Backend {
  public:
@@ -21,8 +22,9 @@ class WindowBackend : public Backend {
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
 
-  // Opens the window. Shows nothing and returns why when it cannot: no graphical display, no
-  // video driver, a window or renderer that cannot be made.
+  // Opens the window. Shows nothing and returns why when it cannot: no graphical display or one
+  // that cannot be reached, no video driver, a window that cannot be made or drawn. Until close,
+  // what the libraries print on stderr goes nowhere.
   std::optional<std::string> open();
 
   bool hasColor() const override { return !monochrome_; }
@@ -35,29 +37,25 @@ class WindowBackend : public Backend {
   void close() override;
 
  private:
+  std::optional<std::string> openVideo();
   std::optional<std::string> makeWindow();
-  bool makeTextures();
-  void relayout();
-  void draw();
-  void enlarge(const std::vector<CellRun>& runs);
-  void show();
+  void draw(bool whole = false);
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKey(const SDL_KeyboardEvent& event);
+  void resized();
   void toggleFullScreen();
   void setHidden(bool hidden);
   void keep(std::string key);
 
   ToneSink& speaker_;
+  int savedStderr_ = -1;
   bool monochrome_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* mode_ = nullptr;      // the 720x400 picture
-  SDL_Texture* enlarged_ = nullptr;  // enlarged by whole pixels, where the scale is not whole
-  Area picture_;                     // where the picture stands in the window's pixels
-  Prescale prescale_;
-  bool enlargedValid_ = false;
+  std::unique_ptr<WindowView> view_;
+  bool tooLarge_ = false;               // a size no screen has: the last picture stays
+  std::optional<SDL_Rect> windowedAt_;  // where the window stood before it covered the screen
 
   ScreenImage image_;
   ScreenCells page_{};
@@ -65,6 +63,7 @@ class WindowBackend : public Backend {
   bool pageSet_ = false;
   std::vector<std::string> pending_;  // keys that arrived, for takeKeys
 
-  // Stands still while the window is hidden: the game cannot be seen.
+  // Stands still while the window is hidden and while the process is stopped.
   PausableClock clock_;
+  long continuationsSeen_ = 0;
 };
