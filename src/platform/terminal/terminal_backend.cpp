@@ -405,7 +405,11 @@ void TerminalBackend::answerSignals() {
   endOnSignal();
   if (!screen_) return;
   if (takeSuspendRequest()) suspend();
-  if (takeContinued()) comeBack();  // stopped from outside; now() has stopped the clock
+  // Stopped from outside: the clock stands from before the stop, and the redraw runs it again.
+  if (takeContinued()) {
+    noticeStop();
+    comeBack();
+  }
 }
 
 // Ctrl-Z: the terminal goes back to the shell and the clock stands still until `fg`.
@@ -427,11 +431,15 @@ void TerminalBackend::comeBack() {
 
 // A stop from outside is seen once the process runs again, before the clock is read: the clock
 // stands still from its last look before the stop.
-double TerminalBackend::now() {
+void TerminalBackend::noticeStop() {
   if (long count = continuations(); count != continuationsSeen_) {
     continuationsSeen_ = count;
     standStill(true);
   }
+}
+
+double TerminalBackend::now() {
+  noticeStop();
   return clock_.now();
 }
 

@@ -43,6 +43,7 @@ class TerminalBackend : public Backend {
   void update();
   void awaitOutput();
   void standStill(bool sinceLastLook);
+  void noticeStop();
   void runAgain();
   void answerSignals();
   void suspend();
