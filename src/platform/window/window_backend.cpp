@@ -123,8 +123,9 @@ void WindowBackend::close() {
   enlarged_ = mode_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  // Video alone: the speaker's keeper may still be letting the audio go, and SDL_Quit would
+  // close the same device beside it and wait for ever on its thread.
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
   videoUp_ = false;
 }
 
