@@ -36,6 +36,7 @@ class TerminalBackend : public Backend {
 
  private:
   void askToGrow();
+  bool takeSize();
   void bufferWholeUpdates();
   void learnSynchronizedOutput();
   void draw();
