@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "audio_capture.h"
 #include "game_places.h"
 #include "pulse_server.h"
 #include "window_program.h"
@@ -91,6 +92,41 @@ TEST(WindowSound, AStoppedServerHoldsUpNeitherTheGameNorItsEnd) {
     expectPromptEnd(program, ending);
     server.proceed();
   }
+}
+
+// Every note whole: the first chime of a game started as soon as the menu stands, while the
+// device may still be opening, and the clicks of keys pressed fast into the answer field, each a
+// tenth of a tick, however soon the next key follows. Recorded from the start: a recorder keeps
+// the null sink at its low latency throughout.
+TEST(WindowSound, TheFirstChimeAndFastKeyClicksSoundWhole) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  PulseServer server;
+  ASSERT_TRUE(server.running()) << server.log();
+  ASSERT_TRUE(server.startRecording());
+  WindowProgram program(display(), {.environment = withPulse(server)});
+  ASSERT_TRUE(program.waitForTextAt(20, 30, menuPrompt)) << program.lastScreenText();
+  program.pressKeys("1 2");
+  ASSERT_TRUE(program.waitForTextAt(23, 68, "30")) << program.lastScreenText();
+  program.pressKeyNow("1");
+  ASSERT_TRUE(program.waitForTextAt(21, 21, "Woord:")) << program.lastScreenText();
+  std::this_thread::sleep_for(300ms);  // the player's beep
+  constexpr std::size_t keys = 48;
+  for (std::size_t i = 0; i < keys; ++i) {
+    program.pressKeyNow(i % 2 ? "BackSpace" : "A");
+    std::this_thread::sleep_for(std::chrono::milliseconds(14 + i * 7 % 20));
+  }
+  std::this_thread::sleep_for(300ms);
+  std::vector<HeardTone> tones = tonesIn(server.takeRecording());
+  ASSERT_GE(tones.size(), keys + 4);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(tones[i].hz, i == 1 ? 500 : 300, 8) << "chime tone " << i;
+    EXPECT_NEAR(tones[i].seconds, 0.3 / 18.2065, 0.0005) << "chime tone " << i;
+  }
+  for (std::size_t i = tones.size() - keys; i < tones.size(); ++i)
+    EXPECT_NEAR(tones[i].seconds, 0.1 / 18.2065, 0.0005) << "click " << i;
+  EXPECT_GT(tones[tones.size() - keys - 1].seconds, 0.5 / 18.2065) << "the player's beep";
+  program.closeWindow();
+  program.waitForExit();
 }
 
 }  // namespace
