@@ -422,7 +422,11 @@ void reportSize(const PtyTerminal& terminal, int rows, int columns) {
 // A terminal that reports 10000 x 10000: the program takes what a large screen needs and no more,
 // under a limit that gigabytes would pass, goes on taking keys, and is whole again at a real size.
 TEST(ImpossibleSize, CostsNoMoreThanALargeScreenAndTheGameGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  PtyTerminal terminal;  // its shadow memory takes more address space than any such limit
+#else
   PtyTerminal terminal({.limits = {{RLIMIT_AS, rlim_t{1} << 30}}});
+#endif
   ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
   reportSize(terminal, 10000, 10000);
   terminal.settle(500ms);
