@@ -36,6 +36,7 @@ class TerminalBackend : public Backend {
 
  private:
   void askToGrow();
+  bool takeSize();
   void bufferWholeUpdates();
   void learnSynchronizedOutput();
   void draw();
@@ -43,6 +44,7 @@ class TerminalBackend : public Backend {
   void update();
   void awaitOutput();
   void standStill(bool sinceLastLook);
+  void noticeStop();
   void runAgain();
   void answerSignals();
   void suspend();

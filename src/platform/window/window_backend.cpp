@@ -131,8 +131,9 @@ void WindowBackend::close() {
   view_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // Video alone: the speaker's keeper may still be letting the audio go, and SDL_Quit would
+  // close the same device beside it and wait for ever on its thread.
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
   videoUp_ = false;
   stopWatchingContinuations();
   restoreStderr(savedStderr_);
