@@ -215,6 +215,15 @@ async function waitForScreen(page, ready, ms = 10000, what = 'the screen') {
 
 const showsMenuLine = (pixels) => screenText(pixels).some((line) => line.includes('9. Einde'));
 
+// A copy of the site in a temporary folder, removed when the process ends: for a site that is
+// broken or rebuilt.
+function copySite() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'lh-site-'));
+  fs.cpSync(site, copy, {recursive: true});
+  process.once('exit', () => fs.rmSync(copy, {recursive: true, force: true}));
+  return copy;
+}
+
 function siteFiles() {
   return fs.readdirSync(site);
 }
@@ -228,6 +237,6 @@ function gzippedSize(file) {
 }
 
 module.exports = {
-  site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
-  waitForScreen, chromiumPath, siteFiles, gzippedSize, allowedLateness,
+  root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
+  waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness,
 };
