@@ -86,7 +86,7 @@ pictures: build web tests/web/node_modules/.package-lock.json
 	cmake --build $(BUILD) --target screenshots window_picture
 	$(BUILD)/screenshots docs
 	$(BUILD)/window_picture docs/window.png
-	node tests/web/picture.js docs/web.png
+	node tests/web/picture.js docs
 
 clean:
 	rm -rf build build-sanitize $(WEB_BUILD) $(WEB_TREE)

@@ -1,6 +1,7 @@
 'use strict';
 // The web page's figures, for the benchmarks (bench/web_bench.cpp): the site's size, the time from
-// page load to a complete menu, and the tab's CPU at the menu. One figure a line:
+// page load to a complete menu (from the network, and from the service worker after a visit), and
+// the tab's CPU at the menu. One figure a line:
 // "<what>\t<value>\t<unit>".
 const {execFileSync} = require('node:child_process');
 const fs = require('fs');
@@ -26,19 +27,29 @@ function siteSize() {
 }
 
 // From navigation start to the draw that completed the menu, in a fresh browser context (nothing
-// cached) each time; the median of a few loads.
-async function loadTime(browser, url) {
-  const times = [];
+// cached) each time, and again in it once its service worker keeps the site; the medians of a few
+// loads.
+async function loadTimes(browser, url) {
+  const times = {network: [], kept: []};
+  const load = async (page) => {
+    await page.goto(`${url}?test`);
+    await h.waitForScreen(page, (p) => h.differingCells(p, menu).length === 0, 15000, 'the menu');
+    return page.evaluate(() => lhPage.lastDrawMs);
+  };
   for (let i = 0; i < loads; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.goto(`${url}?test`);
-    await h.waitForScreen(page, (p) => h.differingCells(p, menu).length === 0, 15000, 'the menu');
-    times.push(await page.evaluate(() => lhPage.lastDrawMs));
+    times.network.push(await load(page));
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      while (registration.active.state !== 'activated') await new Promise((r) => setTimeout(r, 20));
+    });
+    times.kept.push(await load(page));
     await context.close();
   }
-  times.sort((a, b) => a - b);
-  report('page load to a complete menu (median)', times[Math.floor(loads / 2)], 'ms');
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  report('page load to a complete menu (median)', median(times.network), 'ms');
+  report('page load to a complete menu, from the service worker (median)', median(times.kept), 'ms');
 }
 
 // CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
@@ -101,7 +112,7 @@ async function idleCpu(url, what, prepare) {
   const server = await h.serve();
   try {
     const browser = await h.launch();
-    await loadTime(browser, server.url).finally(() => browser.close());
+    await loadTimes(browser, server.url).finally(() => browser.close());
     await idleCpu(server.url, 'silent', async () => {});
     // A refused key starts the sound; its beep ends and the audio sleeps again.
     await idleCpu(server.url, 'sound on', async (page) => {

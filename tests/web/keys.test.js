@@ -90,10 +90,12 @@ test('a key typed on the page works the game: 2 opens the instructions, Escape l
 
 const showsPlayerCount = (pixels) => h.screenText(pixels).some((line) => line.includes('3. 3 Spelers'));
 
-test('in a game F5 is the game\'s, and a reload asks first; at the menu it does not', async () => {
+test('in a game F5 is the game\'s, a reload asks first and the screen stays on; at the menu not', async () => {
   const {page} = game;
+  assert.strictEqual(await page.evaluate(() => lhPage.awake), false);
   await page.keyboard.press('1');
   await h.waitForScreen(page, showsPlayerCount, 5000, 'the player count');
+  await page.waitForFunction(() => lhPage.awake, {timeout: 5000});
   const notes = await page.evaluate(() => lhPage.sound.log.console.length);
   await page.keyboard.press('F5');  // the game's error beep, no reload
   await page.waitForFunction((n) => lhPage.sound.log.console.slice(n).some((note) => note.hz === 200),
@@ -102,6 +104,7 @@ test('in a game F5 is the game\'s, and a reload asks first; at the menu it does 
   assert.ok(showsPlayerCount(await h.readPixels(page)), 'the game was left');
   await page.keyboard.press('Escape');
   await h.waitForScreen(page, h.showsMenuLine, 5000, 'the menu');
+  await page.waitForFunction(() => !lhPage.awake, {timeout: 5000});
   assert.strictEqual(await reload(page, 'accept'), false, 'asked before leaving the menu');
   await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu after the reload');
 });

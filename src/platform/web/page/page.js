@@ -178,11 +178,18 @@ const lhPage = (() => {
     event.returnValue = '';
   });
   // The screen stays on during a game, where the browser allows it (a secure origin).
-  let wakeLock = null;
+  let wakeLock = null;  // the request, which gives the lock or null
+  let awake = false;
   async function keepAwake() {
     const wanted = inGame() && !document.hidden && 'wakeLock' in navigator;
     if (wanted && !wakeLock) {
-      wakeLock = navigator.wakeLock.request('screen').catch(() => null);
+      wakeLock = navigator.wakeLock.request('screen').then((lock) => {
+        awake = true;
+        lock.addEventListener('release', () => {
+          awake = false;
+        });
+        return lock;
+      }, () => null);
     } else if (!wanted && wakeLock) {
       const lock = await wakeLock;
       wakeLock = null;
@@ -255,6 +262,9 @@ const lhPage = (() => {
     monochrome, phaseListeners, inGame, testing,
     get phase() {
       return phase;
+    },
+    get awake() {
+      return awake;
     },
     get lastDrawMs() {
       return lastDrawMs;

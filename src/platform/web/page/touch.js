@@ -59,8 +59,10 @@
   const last = letterKeys.lastChild;
   const erase = makeButton('\u232b', backspace);
   erase.setAttribute('aria-label', 'Backspace');
+  const done = makeButton('Enter', enter);
+  for (const key of [erase, done]) key.classList.add('wide');
   last.prepend(erase);
-  last.append(makeButton('Enter', enter));
+  last.append(done);
 
   // The device's keyboard: each committed text once, whether typed key by key (beforeinput) or
   // composed as a whole word (compositionend); what is still being composed is the device's own.
