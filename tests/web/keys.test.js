@@ -76,6 +76,11 @@ async function reload(page, answer) {
   return asked;
 }
 
+test('with a keyboard the legend of its keys stands under the screen', async () => {
+  const legend = await game.page.$eval('#legend', (e) => e.getClientRects().length);
+  assert.strictEqual(legend, 1);
+});
+
 test('a key typed on the page works the game: 2 opens the instructions, Escape leaves', async () => {
   const {page} = game;
   // A fresh game: the table's keys went to the last one, which they may have started.

@@ -61,6 +61,36 @@ for (const [what, expected, look] of cases) {
   });
 }
 
+// The page's own script fails under the program's calls at the next key: a script added to the page
+// (not one the test evaluates, whose errors the browser keeps to the test).
+const failingAtNextKey = `<script>
+  addEventListener('keydown', () => {
+    lhPage.nextKey = () => {
+      throw new Error('kapot');
+    };
+  }, true);
+</script>`;
+
+test('the program stopped by an error under its calls: the page says so', async () => {
+  await withBrokenSite((copy) => {
+    const index = path.join(copy, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', `${failingAtNextKey}</body>`));
+  }, async (url) => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(url);
+      await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
+      assert.strictEqual(await page.$eval('#message', (e) => e.hidden), true);
+      await page.keyboard.press('5');
+      await page.waitForSelector('#message:not([hidden])', {timeout: 5000});
+      const message = await page.$eval('#message', (e) => e.textContent.replace(/\s+/g, ' '));
+      assert.match(message, /gestopt door een fout: kapot/);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 test('a page that starts shows no message', async () => {
   const server = await h.serve();
   try {

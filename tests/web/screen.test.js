@@ -31,13 +31,12 @@ function cellsUnlikeMonochromeMenu(pixels) {
 }
 const showsMonochromeMenu = (pixels) => cellsUnlikeMonochromeMenu(pixels).length === 0;
 
-// The canvas's size, how large it is shown in device pixels, and the viewport's.
+// The canvas's size, and where and how large it is shown.
 const canvasShape = (page) => page.evaluate(() => {
   const canvas = document.getElementById('screen');
   const shown = canvas.getBoundingClientRect();
   return {width: canvas.width, height: canvas.height, shownWidth: shown.width, shownHeight: shown.height,
-          right: shown.right, bottom: shown.bottom, viewWidth: innerWidth, viewHeight: innerHeight,
-          ratio: devicePixelRatio};
+          right: shown.right, bottom: shown.bottom};
 });
 
 const sizes = [[320, 240], [240, 180], [160, 100], [2400, 1500]];

@@ -259,7 +259,7 @@ const lhPage = (() => {
 
   return {
     draw, nextKey, wait, shown, ended, stopped, setPhase, sound, keyLog, drawLog, pushKey, tell, errorLines,
-    monochrome, phaseListeners, inGame, testing,
+    monochrome, phaseListeners, inGame,
     get phase() {
       return phase;
     },

@@ -61,6 +61,15 @@
         if (!failed) lhPage.stopped();
       },
     };
+    // An error that no one caught stops the game where it stands, in the page's script or under
+    // the program's calls.
+    const stop = (error) => {
+      if (failed) return;
+      if (error) errorLines.push(String(error.message || error));
+      lhPage.stopped();
+    };
+    window.addEventListener('error', (event) => stop(event.error));
+    window.addEventListener('unhandledrejection', (event) => stop(event.reason));
     const script = document.createElement('script');
     script.src = 'letterhutsels.js';
     script.onerror = () => fail(messages.missing);
