@@ -1,6 +1,6 @@
 // The web page in headless chromium (tests/web/bench.js): the site's size, the time from page load
 // to a complete menu (from the network and from the service worker), and the CPU that the tab and
-// the whole browser use at the menu.
+// the whole browser use at the menu and in the answer field.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,8 +18,10 @@ const std::map<std::string, double> goals = {
     {"page load to a complete menu, from the service worker (median)", 1000},
     {"tab CPU at the menu, silent", 1},
     {"tab CPU at the menu, sound on", 1},
+    {"tab CPU in the answer field, cursor blinking", 1},
     {"browser CPU at the menu, silent", 2},
     {"browser CPU at the menu, sound on", 2},
+    {"browser CPU in the answer field, cursor blinking", 2},
 };
 
 void measureWebPage() {

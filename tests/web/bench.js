@@ -85,9 +85,9 @@ function isDescendant(pid, ancestor) {
   return false;
 }
 
-// The share of one core that the tab (its renderer) and the whole browser use while the menu
-// waits, in a browser of its own, so that no other page's leftovers count.
-async function idleCpu(url, what, prepare) {
+// The share of one core that the tab (its renderer) and the whole browser use while the game waits
+// `where` for `seconds`, in a browser of its own, so that no other page's leftovers count.
+async function idleCpu(url, where, prepare, seconds = idleSeconds) {
   const browser = await h.launch();
   try {
     const {page} = await h.openGame(browser, url);
@@ -96,12 +96,12 @@ async function idleCpu(url, what, prepare) {
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
     const before = cpuByKind(pid);
-    await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const after = cpuByKind(pid);
     const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
     const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
-    report(`tab CPU at the menu, ${what}`, used('renderer') / idleSeconds * 100, '%');
-    report(`browser CPU at the menu, ${what}`, all / idleSeconds * 100, '%');
+    report(`tab CPU ${where}`, used('renderer') / seconds * 100, '%');
+    report(`browser CPU ${where}`, all / seconds * 100, '%');
   } finally {
     await browser.close();
   }
@@ -113,12 +113,21 @@ async function idleCpu(url, what, prepare) {
   try {
     const browser = await h.launch();
     await loadTimes(browser, server.url).finally(() => browser.close());
-    await idleCpu(server.url, 'silent', async () => {});
+    await idleCpu(server.url, 'at the menu, silent', async () => {});
     // A refused key starts the sound; its beep ends and the audio sleeps again.
-    await idleCpu(server.url, 'sound on', async (page) => {
+    await idleCpu(server.url, 'at the menu, sound on', async (page) => {
       await page.keyboard.press('5');
       await page.waitForFunction(() => lhPage.sound.state() === 'suspended', {timeout: 5000});
     });
+    // A player's 25 seconds to answer, the cursor blinking: what the settling and the measure fit in.
+    await idleCpu(server.url, 'in the answer field, cursor blinking', async (page) => {
+      await page.keyboard.press('1');
+      await page.keyboard.press('1');
+      await h.waitForScreen(page, (p) => /DRUK OP DE VOLGENDE TOETS/.test(h.screenText(p)[17]), 10000,
+          'the buzz prompt');
+      await page.keyboard.press('1');
+      await h.waitForScreen(page, (p) => /Woord:/.test(h.screenText(p)[20]), 5000, 'the answer field');
+    }, 20 - settleSeconds);
   } finally {
     server.close();
   }

@@ -19,6 +19,9 @@ constexpr int extendedBase = 0x110000;
 // What ended a wait of the page's.
 enum Woken { byTime = 0, byKey = 1, byHiding = 2 };
 
+// The page reads the runs as they lie in memory: three 32-bit numbers each.
+static_assert(sizeof(CellRun) == 3 * sizeof(std::int32_t) && sizeof(int) == sizeof(std::int32_t));
+
 // 0xAARRGGBB as the bytes R, G, B, A of the canvas.
 constexpr std::uint32_t canvasPixel(Pixel p) {
   return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
@@ -27,9 +30,9 @@ constexpr std::uint32_t canvasPixel(Pixel p) {
 }  // namespace
 
 // clang-format off
-// Shows the cells of `run` from the whole picture at `pixels`.
-EM_JS(void, lhDrawCells, (const void* pixels, int row, int column, int count), {
-  lhPage.draw(HEAPU8, pixels, row, column, count);
+// Shows `count` runs of cells (row, column, cells: 0-based) of the whole picture at `pixels`.
+EM_JS(void, lhDrawCells, (const void* pixels, const CellRun* runs, int count), {
+  lhPage.draw(HEAPU8, pixels, HEAP32.subarray(runs >> 2, (runs >> 2) + count * 3));
 });
 EM_JS(int, lhNextKey, (), { return lhPage.nextKey(); });
 EM_JS(bool, lhMonochrome, (), { return lhPage.monochrome; });
@@ -67,7 +70,7 @@ void WebBackend::tellPhase() {
   lhSetPhase(name.data(), static_cast<int>(name.size()), phase.players);
 }
 
-// Copies the cells that changed into the canvas's pixels and sends just those cells.
+// Copies the cells that changed into the canvas's pixels and sends just those cells, all at once.
 void WebBackend::draw() {
   const auto& runs = image_.update(page_, cursor_, monochrome_, now());
   if (runs.empty()) return;
@@ -81,8 +84,8 @@ void WebBackend::draw() {
                      pixels.begin() + static_cast<std::ptrdiff_t>(first + count),
                      canvasPixels_.begin() + static_cast<std::ptrdiff_t>(first), canvasPixel);
     }
-    lhDrawCells(canvasPixels_.data(), run.row, run.column, run.count);
   }
+  lhDrawCells(canvasPixels_.data(), runs.data(), static_cast<int>(runs.size()));
 }
 
 void WebBackend::takeKeys(std::vector<std::string>& keys) {

@@ -6,7 +6,9 @@
 const lhPage = (() => {
   const testing = new URLSearchParams(location.search).has('test');
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d');
+  // Opaque, and shown as soon as drawn without waiting on the rest of the page: a blink of the
+  // cursor costs the browser half as much.
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
 
   // The screen: the cells that changed, from the picture in the wasm memory, into a picture of the
   // mode's own 720x400. The canvas holds it enlarged by whole pixels to at least the canvas's size
@@ -25,16 +27,21 @@ const lhPage = (() => {
     context.imageSmoothingEnabled = false;
     context.drawImage(picture, x, y, width, height, x * across, y * down, width * across, height * down);
   }
-  function draw(heap, pointer, row, column, count) {
+  // `runs`: row, column and count of each run of cells that changed. The picture takes them all
+  // before the canvas does, so that the browser copies the picture once.
+  function draw(heap, pointer, runs) {
     if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pointer) {
       image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, 720 * 400 * 4), 720, 400);
     }
-    const x = column * cellWidth, y = row * cellHeight, width = count * cellWidth;
-    pictureContext.putImageData(image, 0, 0, x, y, width, cellHeight);
-    enlarge(x, y, width, cellHeight);
+    const rects = [];
+    for (let i = 0; i < runs.length; i += 3) {
+      rects.push([runs[i + 1] * cellWidth, runs[i] * cellHeight, runs[i + 2] * cellWidth, cellHeight]);
+    }
+    for (const [x, y, width, height] of rects) pictureContext.putImageData(image, 0, 0, x, y, width, height);
+    for (const rect of rects) enlarge(...rect);
     if (testing) {
       lastDrawMs = performance.now();
-      drawLog.push([x, y, width, cellHeight]);
+      drawLog.push(...rects);
     }
   }
   // The whole picture again, on a canvas that is new or that the browser gave back empty. The wasm
