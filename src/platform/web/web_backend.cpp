@@ -63,9 +63,8 @@ void WebBackend::present(const ScreenCells& cells, CursorState cursor) {
 
 void WebBackend::tellPhase() {
   PagePhase phase = phase_();
-  if (phaseTold_ && phase == shownPhase_) return;
+  if (phase == shownPhase_) return;
   shownPhase_ = phase;
-  phaseTold_ = true;
   auto name = pageScreenNames[static_cast<std::size_t>(phase.screen)];
   lhSetPhase(name.data(), static_cast<int>(name.size()), phase.players);
 }

@@ -4,6 +4,7 @@
 // (Asyncify) until the time or a key comes. While the page is hidden the clock stands still, so
 // that a game goes on where the player left it. The page itself (page/page.js) does the DOM's part.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "console/backend.h"
@@ -42,8 +43,7 @@ class WebBackend : public Backend {
   PausableClock clock_;
   ToneSink& sound_;
   std::function<PagePhase()> phase_;
-  PagePhase shownPhase_;
-  bool phaseTold_ = false;
+  std::optional<PagePhase> shownPhase_;  // what the page was last told
   bool monochrome_;
   bool open_ = true;
   ScreenCells page_{};
