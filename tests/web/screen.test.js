@@ -1,5 +1,5 @@
 'use strict';
-// The picture on any screen: whatever the page's size, after the browser gave the canvas
+// The picture on any screen: whatever the page's size or density, after the browser gave the canvas
 // back, only the cells that change sent; and the monochrome display, from the page's switch or the
 // system's wish for more contrast, cell for cell as the window draws it.
 const assert = require('node:assert');
@@ -53,6 +53,29 @@ for (const [width, height] of sizes) {
     assert.ok(shape.right <= width && shape.bottom <= height, 'beyond the page');
   });
 }
+
+test('a move to a denser screen sharpens the picture at once', async () => {
+  const {page} = game;
+  const client = await page.createCDPSession();
+  const metrics = {width: 800, height: 600, mobile: false};
+  await client.send('Emulation.setDeviceMetricsOverride', {...metrics, deviceScaleFactor: 1});
+  await page.waitForFunction(() => devicePixelRatio === 1);
+  const before = await canvasShape(page);
+  await client.send('Emulation.setDeviceMetricsOverride', {...metrics, deviceScaleFactor: 3});
+  // The emulation changes the density without a word; a real move between screens changes the
+  // media's resolution, which the browser tells when it looks at the media again.
+  await client.send('Emulation.setEmulatedMedia', {media: 'screen'});
+  await page.waitForFunction((width) => document.getElementById('screen').width > width, {timeout: 2000},
+      before.width);
+  const after = await canvasShape(page);
+  assert.strictEqual(after.shownWidth, before.shownWidth);
+  assert.ok(after.width >= after.shownWidth * 3 && after.height >= after.shownHeight * 3,
+      `${after.width} x ${after.height} shown at ${after.shownWidth} x ${after.shownHeight} x 3`);
+  assert.deepStrictEqual(h.differingCells(await h.readPixels(page), menu), []);
+  await client.send('Emulation.clearDeviceMetricsOverride');
+  await client.send('Emulation.setEmulatedMedia', {media: ''});
+  await page.setViewport({width: 800, height: 600});
+});
 
 test('a canvas the browser gives back empty is drawn whole again', async () => {
   const {page} = game;
