@@ -54,6 +54,20 @@ for (const [width, height] of sizes) {
   });
 }
 
+test('a huge page keeps the canvas within what browsers allocate, and the picture whole', async () => {
+  const {page} = game;
+  await page.setViewport({width: 1600, height: 1200, deviceScaleFactor: 5});  // 48 megapixels
+  await page.waitForFunction(() => devicePixelRatio === 5);
+  const pixels = await h.waitForScreen(page, showsMenu, 10000, 'the menu');
+  assert.deepStrictEqual(h.differingCells(pixels, menu), []);
+  const shape = await canvasShape(page);
+  assert.ok(shape.width * shape.height <= 32e6, `a canvas of ${shape.width} x ${shape.height}`);
+  assert.ok(shape.width > 4 * 720, `a canvas of ${shape.width} x ${shape.height}`);
+  await page.setViewport({width: 800, height: 600});
+  assert.deepStrictEqual(h.differingCells(await h.waitForScreen(page, showsMenu, 5000, 'the menu'), menu),
+      []);
+});
+
 test('a move to a denser screen sharpens the picture at once', async () => {
   const {page} = game;
   const client = await page.createCDPSession();
