@@ -19,8 +19,9 @@ async function phoneRound(browser, url, device, file, answering) {
   await h.waitForScreen(page, isRound, 10000, 'a round');
   if (answering) {
     await tap(page, 'Speler 1');
-    for (const letter of 'FIETS') await tap(page, letter);
     await page.waitForFunction(() => document.body.dataset.screen === 'answer');
+    for (const letter of 'FIETS') await tap(page, letter);
+    await h.waitForScreen(page, (p) => /Woord: FIETS/.test(h.screenText(p)[20]), 5000, 'the word typed');
   }
   await page.screenshot({path: file});
   await page.close();

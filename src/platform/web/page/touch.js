@@ -16,7 +16,7 @@
     instructions: () => [['Vorige', pageUp], ['Volgende', pageDown], ['Menu', escape]],
     round: ({players}) => [...Array(players).keys()].map((i) => [`Speler ${i + 1}`, digit(i + 1)])
         .concat([['Afbreken', escape]]),
-    answer: () => [],
+    answer: () => [['Afbreken', escape]],  // the letters are the on-page keyboard's
     question: () => [['Ja', 'J'.codePointAt(0)], ['Nee', 'N'.codePointAt(0)]],
     result: () => [['Verder', enter]],
     ended: () => [],
