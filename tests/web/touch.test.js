@@ -80,7 +80,7 @@ test('the on-page keyboard types a word into the answer field, and Enter judges 
   await tap('Speler 1');
   await screenIs('answer');
   assertLayout(await layout(), {wide: true});
-  assert.deepStrictEqual(await labels(), ['Afbreken']);
+  assert.deepStrictEqual(await labels(), []);
   for (const letter of 'QWERTYX') await tap(letter);
   await (await page.$('button[aria-label="Backspace"]')).tap();
   await h.waitForScreen(page, (p) => answer(p) === 'QWERTY', 5000, 'QWERTY in the field');

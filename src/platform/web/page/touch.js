@@ -16,7 +16,9 @@
     instructions: () => [['Vorige', pageUp], ['Volgende', pageDown], ['Menu', escape]],
     round: ({players}) => [...Array(players).keys()].map((i) => [`Speler ${i + 1}`, digit(i + 1)])
         .concat([['Afbreken', escape]]),
-    answer: () => [['Afbreken', escape]],  // the letters are the on-page keyboard's
+    // The letters are the on-page keyboard's. No button takes the place of the buzz button, where a
+    // second tap would land.
+    answer: () => [],
     question: () => [['Ja', 'J'.codePointAt(0)], ['Nee', 'N'.codePointAt(0)]],
     result: () => [['Verder', enter]],
     ended: () => [],
