@@ -60,16 +60,22 @@ soak: build
 	LH_SOAK=1 $(BUILD)/tests/unit_tests --gtest_filter='RandomKeys.*:*Soak*'
 	LH_SOAK=1 $(BUILD)/tests/e2e_tests --gtest_filter='*Soak*'
 
-# The web page, a static site in build-web/, built with Debian's emscripten. Its tools find their
-# JavaScript modules in Debian's node folder.
+# The web page, a static site in build-web/, built with Debian's emscripten in a build tree of its
+# own (build-web-tree/): build-web/ holds what is served and nothing else, replaced whole. Its
+# tools find their JavaScript modules in Debian's node folder.
 WEB_BUILD ?= build-web
+WEB_TREE ?= build-web-tree
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-$(WEB_BUILD)/CMakeCache.txt: | web-deps
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(CI),-DLH_WERROR=ON)
+$(WEB_TREE)/CMakeCache.txt: | web-deps
+	emcmake cmake -S . -B $(WEB_TREE) -DCMAKE_BUILD_TYPE=Release $(if $(CI),-DLH_WERROR=ON)
 
-web: web-deps $(WEB_BUILD)/CMakeCache.txt
-	cmake --build $(WEB_BUILD) -j $(JOBS)
+web: web-deps $(WEB_TREE)/CMakeCache.txt
+	cmake --build $(WEB_TREE) -j $(JOBS)
+	rm -rf $(WEB_BUILD).new
+	cp -R $(WEB_TREE)/site $(WEB_BUILD).new
+	rm -rf $(WEB_BUILD)
+	mv $(WEB_BUILD).new $(WEB_BUILD)
 
 # The browser tests' driver, as the lock file pins it.
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | test-deps
@@ -99,7 +105,7 @@ pictures: build web tests/web/node_modules/.package-lock.json
 	cmake --build $(BUILD) --target screenshots window_picture
 	$(BUILD)/screenshots docs
 	$(BUILD)/window_picture docs/window.png
-	node tests/web/picture.js docs/web.png
+	node tests/web/picture.js docs
 
 clean:
-	rm -rf build build-sanitize $(WEB_BUILD)
+	rm -rf build build-sanitize $(WEB_BUILD) $(WEB_TREE)
