@@ -73,7 +73,8 @@ std::optional<double> audioThreadSeconds() {
   return seconds;
 }
 
-// Over at least a second, so that silence has a figure too.
+// Over most of a second, so that silence has a figure too, and less than the silence after which
+// the device rests and its thread ends.
 void measureCpuShare(const std::string& what, const std::vector<Tone>& tones) {
   std::string name = "audio thread CPU, " + what + " (SDL disk driver)";
   AudioCapture capture;
@@ -87,11 +88,16 @@ void measureCpuShare(const std::string& what, const std::vector<Tone>& tones) {
     return;
   }
   Clock::time_point start = Clock::now();
-  Clock::time_point end = std::max(playTones(speaker, start, tones), start + 1s);
+  Clock::time_point end = std::max(playTones(speaker, start, tones), start + 900ms);
   std::this_thread::sleep_until(end + 20ms);
-  double cpu = *audioThreadSeconds() - *before;
+  std::optional<double> after = audioThreadSeconds();
   double wall = std::chrono::duration<double>(Clock::now() - start).count();
   speaker.close();
+  if (!after) {
+    unmeasured(name, "the audio thread ended");
+    return;
+  }
+  double cpu = *after - *before;
   figure(name, 100 * cpu / wall, "%", 1);
 }
 

@@ -53,7 +53,7 @@ struct Step {
   std::size_t bytesSoFar;
   long writesSoFar;
   std::vector<Cell> cells;
-  ProcessSample process;
+  SoundSystem::Sample usage;
 };
 
 bool startOnePlayerGame(PtyTerminal& terminal) {
@@ -66,13 +66,13 @@ bool startOnePlayerGame(PtyTerminal& terminal) {
 
 // Follows arrangements 30 down to 0 as they appear. The write calls are read a moment later: the
 // kernel counts a write once its bytes are already on their way.
-std::vector<Step> followReveal(PtyTerminal& terminal) {
+std::vector<Step> followReveal(PtyTerminal& terminal, const SoundSystem& sound) {
   std::vector<Step> steps;
   for (int points = 30; points >= 0; --points) {
     std::string shown = (points < 10 ? " " : "") + std::to_string(points);
     if (!terminal.waitForTextAt(23, 68, shown, 5s)) return {};
     Step step{terminal.lastArrival(), terminal.output().size(), 0, terminal.cells(),
-              sampleProcess(terminal.pid())};
+              sound.sample(terminal.pid())};
     terminal.settle(writeCountDelay);
     step.writesSoFar = terminal.writeCalls();
     steps.push_back(std::move(step));
@@ -190,19 +190,20 @@ bool typeIntoTheField(PtyTerminal& terminal) {
 void gameOnATerminal() {
   bool typed = false;
   withEachSoundSystem("reveal, 30 steps", [&](const SoundSystem& sound, const std::string& what) {
+    sound.reportServerAlone(what, 10s);
     PtyTerminal terminal({.environment = sound.environment()});
     if (!startOnePlayerGame(terminal)) {
       unmeasured(what, "the game did not start");
       return;
     }
     WakeLatency wakeLatency;
-    std::vector<Step> steps = followReveal(terminal);
+    std::vector<Step> steps = followReveal(terminal, sound);
     wakeLatency.report();
     if (steps.empty()) {
       unmeasured(what, "an arrangement did not come");
       return;
     }
-    reportUsage(what, usageBetween(steps.front().process, steps.back().process), 0.3);
+    sound.reportUsage(what, steps.front().usage, steps.back().usage, {0.3, {}, 0.5, {}});
     reportRevealOutput(steps, terminal.columns());
     reportStepTimes(steps);
     if (!typed) typed = typeIntoTheField(terminal);

@@ -1,5 +1,7 @@
 #include "sound_systems.h"
 
+#include <thread>
+
 #include "report.h"
 
 SoundSystem::SoundSystem(Kind kind) {
@@ -28,6 +30,40 @@ std::vector<std::string> SoundSystem::environment() const {
 
 bool SoundSystem::deviceOpen(pid_t pid) const {
   return server_ ? server_->hasStream("LETTERHUTSELS") : capture_->deviceOpen(pid);
+}
+
+SoundSystem::Sample SoundSystem::sample(pid_t game) const {
+  Sample sample{sampleProcess(game), std::nullopt};
+  if (server_) sample.server = sampleProcess(server_->pid());
+  return sample;
+}
+
+void SoundSystem::reportUsage(const std::string& what, const Sample& before, const Sample& after,
+                              const Goals& goals) const {
+  Usage game = usageBetween(before.game, after.game);
+  ::reportUsage(what, game, goals.gameCpu, goals.gameWakeups);
+  if (!before.server || !after.server) return;
+  Usage server = usageBetween(*before.server, *after.server);
+  reading(what + ", the sound server: CPU", server.whole.cpuPercent, "%");
+  reading(what + ", the sound server: wakeups a second", server.whole.wakeupsPerSecond, "/s");
+  figure(what + ", game + server: CPU", game.whole.cpuPercent + server.whole.cpuPercent, "%",
+         goals.wholeCpu);
+  double wakeups = game.whole.wakeupsPerSecond + server.whole.wakeupsPerSecond;
+  if (goals.wholeWakeups)
+    figure(what + ", game + server: wakeups a second", wakeups, "/s", *goals.wholeWakeups);
+  else
+    reading(what + ", game + server: wakeups a second", wakeups, "/s");
+}
+
+void SoundSystem::reportServerAlone(const std::string& what,
+                                    std::chrono::milliseconds duration) const {
+  if (!server_) return;
+  ProcessSample before = sampleProcess(server_->pid());
+  std::this_thread::sleep_for(duration);
+  Usage usage = usageBetween(before, sampleProcess(server_->pid()));
+  reading(what + ", the sound server with no client (floor): CPU", usage.whole.cpuPercent, "%");
+  reading(what + ", the sound server with no client (floor): wakeups a second",
+          usage.whole.wakeupsPerSecond, "/s");
 }
 
 void withEachSoundSystem(

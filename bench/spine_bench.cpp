@@ -50,15 +50,16 @@ void startToMenu() {
 // With each sound system: a desktop's sound server is what makes silence cost, or not.
 void menuAtRest() {
   withEachSoundSystem("menu at rest 20 s", [](const SoundSystem& sound, const std::string& what) {
+    sound.reportServerAlone(what, restTime / 2);
     PtyTerminal terminal({.environment = sound.environment()});
     if (!menuComplete(terminal, 5s)) {
       unmeasured(what, "the menu did not appear");
       return;
     }
     terminal.settle(settling);
-    ProcessSample before = sampleProcess(terminal.pid());
+    SoundSystem::Sample before = sound.sample(terminal.pid());
     terminal.settle(restTime);
-    reportUsage(what, usageBetween(before, sampleProcess(terminal.pid())), 0.05, 2);
+    sound.reportUsage(what, before, sound.sample(terminal.pid()), {0.05, 2, 0.05, 3});
     reading("  sound device open meanwhile (1 yes, 0 no)", sound.deviceOpen(terminal.pid()), "");
     figure("  peak resident memory (VmHWM)",
            static_cast<double>(statusKb(std::to_string(terminal.pid()), "VmHWM")) / 1024, "MB", 16);

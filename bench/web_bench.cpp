@@ -1,5 +1,6 @@
 // The web page in headless chromium (tests/web/bench.js): the site's size, the time from page load
-// to a complete menu, and the CPU that the tab and the whole browser use at the menu.
+// to a complete menu (from the network and from the service worker), and the CPU that the tab and
+// the whole browser use at the menu and in the answer field.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -14,15 +15,19 @@ const std::map<std::string, double> goals = {
     {"site size", 1024},
     {"site size, gzipped", 256},
     {"page load to a complete menu (median)", 1000},
+    {"page load to a complete menu, from the service worker (median)", 1000},
     {"tab CPU at the menu, silent", 1},
     {"tab CPU at the menu, sound on", 1},
+    {"tab CPU in the answer field, cursor blinking", 1},
     {"browser CPU at the menu, silent", 2},
     {"browser CPU at the menu, sound on", 2},
+    {"browser CPU in the answer field, cursor blinking", 2},
 };
 
 void measureWebPage() {
-  std::string command = "LH_MENU_SCREEN='" LH_MENU_SCREEN "' LH_WEB_SITE='" LH_SOURCE_DIR
-                        "/build-web' node '" LH_SOURCE_DIR "/tests/web/bench.js'";
+  std::string command =
+      "LH_MENU_SCREEN='" LH_MENU_SCREEN "' LH_FONT_PSF='" LH_FONT_PSF
+      "' LH_WEB_SITE='" LH_SOURCE_DIR "/build-web' node '" LH_SOURCE_DIR "/tests/web/bench.js'";
   std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
   char what[128], unit[16];
   double value = 0;

@@ -9,7 +9,7 @@
 #include "phone_keys.h"
 #include "phones_panel.h"
 #include "platform/speaker/speaker.h"
-#include "platform/terminal/standard_streams.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 #include "shell/join_screen.h"

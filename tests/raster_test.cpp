@@ -1,5 +1,6 @@
 // The text-mode renderer against the font file itself: glyphs, the ninth column, the palette,
-// blinking, the cursor, the monochrome attributes, and the picture kept between frames.
+// blinking, the cursor, the monochrome attributes, the picture kept between frames, and the
+// picture scaled sharp to the window's size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "console/cp437.h"
 #include "platform/raster/raster.h"
 #include "platform/raster/screen_image.h"
+#include "platform/raster/sharp_scale.h"
 
 namespace {
 
@@ -237,3 +240,75 @@ TEST(ScreenImage, RedrawsOnlyWhatChanged) {
   EXPECT_EQ(image.update(cells, {}, true, charactersHidden).size(), 25u);
   EXPECT_EQ(image.pixels(), whole(cells, {}, true, charactersHidden));
 }
+
+// A picture of the mode at a size, with its scale.
+struct ScaledSize {
+  int width, height, across, down;
+};
+
+class SharpScaleTest : public testing::TestWithParam<ScaledSize> {
+ protected:
+  // Mode pixels of random colours, so that any tap that reaches the wrong pixel shows.
+  std::vector<Pixel> randomMode(unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<Pixel> mode(modeWidth * modeHeight);
+    for (Pixel& pixel : mode) pixel = 0xFF000000 | (random() & 0xFFFFFF);
+    return mode;
+  }
+  std::vector<Pixel> drawWhole(const std::vector<Pixel>& mode) {
+    ScaledSize size = GetParam();
+    std::vector<Pixel> picture(static_cast<std::size_t>(size.width * size.height));
+    SharpScale scale(size.width, size.height, size.across, size.down);
+    EXPECT_EQ(scale.draw(mode.data(), {0, 0, modeWidth, modeHeight}, picture.data(), size.width),
+              (PixelRect{0, 0, size.width, size.height}));
+    return picture;
+  }
+};
+
+// Each pixel of the mode reads as its own colour in its middle, which is where a reader of the
+// window looks: nearer to it than to its neighbour's, in black and white pixels at random.
+TEST_P(SharpScaleTest, KeepsEveryPixelsColourInItsMiddle) {
+  ScaledSize size = GetParam();
+  if (size.width < modeWidth || size.height < modeHeight)
+    GTEST_SKIP() << "a picture smaller than the mode cannot show every pixel";
+  std::vector<Pixel> mode = randomMode(1);
+  for (Pixel& pixel : mode) pixel = pixel & 1 ? 0xFFFFFFFF : 0xFF000000;
+  std::vector<Pixel> picture = drawWhole(mode);
+  for (int y = 0; y < modeHeight; ++y)
+    for (int x = 0; x < modeWidth; ++x) {
+      int across = (2 * x + 1) * size.width / (2 * modeWidth);
+      int down = (2 * y + 1) * size.height / (2 * modeHeight);
+      Pixel shown = picture[static_cast<std::size_t>(down * size.width + across)] & 0xFF;
+      Pixel own = mode[static_cast<std::size_t>(y * modeWidth + x)] & 0xFF;
+      ASSERT_LT(std::abs(static_cast<int>(shown) - static_cast<int>(own)), 128)
+          << "mode pixel " << x << "," << y;
+    }
+}
+
+// Drawing the changed parts alone gives the picture a whole drawing gives, seams and all.
+TEST_P(SharpScaleTest, DrawsChangedPartsAsTheWholeWouldBeDrawn) {
+  ScaledSize size = GetParam();
+  std::vector<Pixel> mode = randomMode(2), changed = randomMode(3);
+  std::vector<Pixel> picture(static_cast<std::size_t>(size.width * size.height));
+  SharpScale scale(size.width, size.height, size.across, size.down);
+  scale.draw(mode.data(), {0, 0, modeWidth, modeHeight}, picture.data(), size.width);
+  // A cursor's cell, a run along a row, the corners and the edges.
+  for (PixelRect part : {PixelRect{9 * 27, 16 * 20, 9, 16}, PixelRect{0, 0, 9, 16},
+                         PixelRect{9 * 40, 16 * 10, 9 * 12, 16}, PixelRect{711, 384, 9, 16},
+                         PixelRect{0, 384, 720, 16}, PixelRect{711, 0, 9, 400}}) {
+    for (int y = part.y; y < part.y + part.height; ++y)
+      for (int x = part.x; x < part.x + part.width; ++x)
+        mode[static_cast<std::size_t>(y * modeWidth + x)] =
+            changed[static_cast<std::size_t>(y * modeWidth + x)];
+    PixelRect drawn = scale.draw(mode.data(), part, picture.data(), size.width);
+    EXPECT_LE(drawn.width * drawn.height,
+              (size.across + 1) * (part.width + 2) * (size.down + 1) * (part.height + 2))
+        << "more than the part and its edges";
+  }
+  EXPECT_EQ(picture, drawWhole(mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SharpScaleTest,
+                         testing::Values(ScaledSize{1280, 960, 2, 3}, ScaledSize{1440, 1080, 2, 3},
+                                         ScaledSize{1440, 800, 2, 2}, ScaledSize{320, 240, 1, 1},
+                                         ScaledSize{2560, 1920, 4, 5}));

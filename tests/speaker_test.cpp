@@ -135,6 +135,33 @@ TEST_F(SpeakerTest, HoldingInTheMiddleOfABurstPostponesItsRest) {
   expectTones(tones, {{300, 2}, {500, 2}, {600, 2}, {700, 2}});
 }
 
+// After a second of silence the device closes, so that the sound system rests; the next tone
+// opens it again and sounds whole, and so does one laid while the device closes.
+TEST_F(SpeakerTest, RestsAfterASilenceAndWakesForTheNextTone) {
+  timeline.lay({{200, 2}});
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_FALSE(capture.deviceOpen()) << "the device stayed open through the silence";
+  timeline.lay({{300, 0.3}, {500, 0.3}});
+  EXPECT_TRUE(capture.waitForDevice(100ms)) << "the device did not open again";
+  std::this_thread::sleep_until(Clock::now() + 1s + 10ms);  // the moment it closes again
+  timeline.lay(chime);
+  timeline.waitToEnd();
+  expectTones(heard(), {{200, 2}, {300, 0.3}, {500, 0.3}, {300, 0.3}, {500, 0.3}, {300, 0.3}});
+}
+
+// Notes laid at once, while a slow device is still opening, wait for it and sound whole.
+TEST(SpeakerOpening, NotesLaidAsItOpensSoundWhole) {
+  AudioCapture capture(150ms);
+  capture.useInThisProcess();
+  Speaker speaker;
+  speaker.open();
+  Timeline timeline(speaker);
+  timeline.lay(chime);
+  timeline.waitToEnd(400ms);  // the chime as late as the device
+  speaker.close();
+  expectTones(tonesIn(capture.samples()), chime);
+}
+
 // Under a limit on address space, with no room left for a thread's stack, or room for the threads
 // but not for what the sound system maps: the speaker is silent and the program goes on. The
 // speaker runs in a child process that stops at each step until this one has looked.

@@ -168,6 +168,38 @@ TEST(KeyDecoder, DropsABrokenUtf8ByteAloneAndKeepsTheKeysAroundIt) {
   });
 }
 
+// A lead byte whose continuation bytes lie in a narrower range (E0, ED, F0, F4), broken off by
+// another byte or by time: the next character is read with the whole range again.
+TEST(KeyDecoder, ABrokenCharacterLeavesNothingOfItselfForTheNext) {
+  const std::vector<Case> cases = {
+      {"\xed"
+       "A"
+       "\xc3\xa9",
+       {"A", "\x82"}},  // é
+      {"\xe0"
+       "A"
+       "\xc3\x91",
+       {"A", "\xa5"}},  // Ñ
+      {"\xf0"
+       "A"
+       "\xc3\x84",
+       {"A", "\x8e"}},  // Ä
+      {"\xf4"
+       "A"
+       "\xc3\xa9",
+       {"A", "\x82"}},
+  };
+  expectEverywhere(cases);
+  for (const auto& [bytes, keys] : cases) {
+    KeyDecoder decoder;
+    Keys typed;
+    feed(decoder, bytes.substr(0, 1), 0, typed);
+    EXPECT_FALSE(decoder.expire(1));  // the lead byte, given up
+    feed(decoder, bytes.substr(2), 2, typed);
+    EXPECT_EQ(typed, Keys{keys[1]}) << testing::PrintToString(std::string(bytes));
+  }
+}
+
 TEST(KeyDecoder, InAnEightBitEncodingTakesLatin1AndTheEightBitControls) {
   EXPECT_EQ(decode("\xe9\xfc", false), (Keys{"\x82", "\x81"}));
   EXPECT_EQ(decode("\x9b"

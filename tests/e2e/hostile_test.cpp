@@ -1,7 +1,11 @@
 // The program on a real terminal in a hostile world: a flood of bytes no keyboard sends, a
 // terminal that hangs up, signals, a window resized in a storm, a terminal without colours, no
 // sound device, and (under LH_SOAK) long play.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -402,6 +406,39 @@ long statusKb(pid_t pid, std::string_view field) {
 }
 
 // The type-ahead buffer holds 15 keys and drops the rest: a long paste must not be hoarded.
+// Tells the program's terminal a size behind the back of the terminal engine, which would take as
+// much memory for it as the program must not (stty rows and cols on the terminal itself).
+void reportSize(const PtyTerminal& terminal, int rows, int columns) {
+  std::string own = "/proc/" + std::to_string(terminal.pid()) + "/fd/0";
+  int fd = open(own.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << own;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  EXPECT_EQ(ioctl(fd, TIOCSWINSZ, &size), 0);
+  close(fd);
+}
+
+// A terminal that reports 10000 x 10000: the program takes what a large screen needs and no more,
+// under a limit that gigabytes would pass, goes on taking keys, and is whole again at a real size.
+TEST(ImpossibleSize, CostsNoMoreThanALargeScreenAndTheGameGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  PtyTerminal terminal;  // its shadow memory takes more address space than any such limit
+#else
+  PtyTerminal terminal({.limits = {{RLIMIT_AS, rlim_t{1} << 30}}});
+#endif
+  ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
+  reportSize(terminal, 10000, 10000);
+  terminal.settle(500ms);
+  terminal.send("1");
+  terminal.settle(500ms);
+  EXPECT_LT(statusKb(terminal.pid(), "VmHWM"), 200 * 1024) << "kB at the peak";
+  reportSize(terminal, 25, 80);
+  EXPECT_TRUE(terminal.waitForTextAt(20, 30, countPrompt)) << terminal.screen();
+  EXPECT_TRUE(terminal.waitForTextAt(2, 4, "╔═══")) << terminal.screen();
+  EXPECT_EQ(quitFromAnywhere(terminal), 0) << terminal.screen();
+}
+
 TEST(Paste, OfAMegabyteAtTheMenuTakesNoMemoryBeyondTheTypeAhead) {
   PtyTerminal terminal;
   ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();

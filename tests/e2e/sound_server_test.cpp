@@ -117,7 +117,7 @@ TEST(SoundServer, AfterTheServerRestartsTheGameIsHeardAgain) {
   ASSERT_TRUE(terminal.waitFor([&] { return server.hasStream(std::string(appName)); }, 5s))
       << "the game did not reconnect";
   ASSERT_TRUE(terminal.waitFor([&] { return server.sinkSettled(); }, 5s));
-  server.startRecording();
+  ASSERT_TRUE(server.startRecording());
   terminal.settle(200ms);
   terminal.send("x");
   terminal.settle(500ms);
@@ -127,6 +127,28 @@ TEST(SoundServer, AfterTheServerRestartsTheGameIsHeardAgain) {
   EXPECT_NEAR(tones.back().hz, 200, 2);
   EXPECT_NEAR(tones.back().seconds, 2 * tick, 0.001);
 
+  terminal.send("9");
+  EXPECT_EQ(terminal.waitForExit(), 0) << terminal.errors();
+}
+
+// At the menu, silent: the game's stream leaves the server within a couple of seconds, so that
+// the server rests; the next beep brings it back and is heard whole.
+TEST(SoundServer, SilenceLeavesTheServerAtRestAndTheNextBeepIsHeardWhole) {
+  PulseServer server;
+  ASSERT_TRUE(server.running()) << server.log();
+  ASSERT_TRUE(server.startRecording());
+  PtyTerminal terminal({.environment = with(server.environment(), "pulse")});
+  ASSERT_TRUE(terminal.waitForTextAt(20, 30, prompt)) << terminal.screen();
+  auto streaming = [&] { return server.hasStream(std::string(appName)); };
+  ASSERT_TRUE(terminal.waitFor(streaming)) << "the game did not connect";
+  EXPECT_TRUE(terminal.waitFor([&] { return !streaming(); }, 3s)) << "the stream stayed";
+  terminal.send("x");
+  EXPECT_TRUE(terminal.waitFor(streaming, 1s)) << "the stream did not come back";
+  terminal.settle(300ms);
+  std::vector<HeardTone> tones = tonesIn(server.takeRecording());
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_NEAR(tones[0].hz, 200, 2);
+  EXPECT_NEAR(tones[0].seconds, 2 * tick, 0.001);
   terminal.send("9");
   EXPECT_EQ(terminal.waitForExit(), 0) << terminal.errors();
 }

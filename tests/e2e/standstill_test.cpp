@@ -42,10 +42,6 @@ TEST(AnswerTime, StandsStillWhileTheGameCannotBeSeenOrRun) {
   terminal.signal(SIGCONT);  // fg
   ASSERT_TRUE(terminal.waitFor([&] { return terminal.alternateScreen(); }));
 
-  terminal.signal(SIGSTOP);
-  terminal.settle(stood);
-  terminal.signal(SIGCONT);
-
   terminal.holdOutput(true);
   terminal.send("A");  // its echo cannot be written
   terminal.settle(stood);
@@ -57,8 +53,29 @@ TEST(AnswerTime, StandsStillWhileTheGameCannotBeSeenOrRun) {
   terminal.settle(stood);
   terminal.resize(25, 80);
 
+  // Last, with no key after it: the clock must go on by itself.
+  terminal.signal(SIGSTOP);
+  terminal.settle(stood);
+  terminal.signal(SIGCONT);
+
   ASSERT_TRUE(terminal.waitFor([&] { return timeUpShown(terminal); }, 40s)) << terminal.screen();
   EXPECT_NEAR(secondsSince(opened), 25 + 4 * std::chrono::duration<double>(stood).count(), 0.5);
+}
+
+// Stopped from outside during the reveal and continued, with no key after it: the next
+// arrangement comes by itself, as late as the game stood still.
+TEST(Reveal, GoesOnByItselfAfterAStopFromOutside) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(startGame(terminal, 2)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor([&] { return pointsShown(terminal) == 29; })) << terminal.screen();
+  auto stepped = Clock::now();
+  terminal.signal(SIGSTOP);
+  terminal.settle(stood);
+  terminal.signal(SIGCONT);
+  ASSERT_TRUE(terminal.waitFor([&] { return pointsShown(terminal) == 28; }, 10s))
+      << terminal.screen();
+  EXPECT_NEAR(secondsSince(stepped), 40 / 18.2065 + std::chrono::duration<double>(stood).count(),
+              0.3);
 }
 
 // What a player types at the notice was meant to get the screen back, not for the game.

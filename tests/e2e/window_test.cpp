@@ -1,8 +1,14 @@
 // The program in its own window on a virtual X display: the screen read back from the window's
-// pixels cell by cell, the keys of a game, the ways it ends, the refusal without a display, and
-// the monochrome display.
+// pixels cell by cell, the keys of a game, the ways it ends, the refusal without a display, the
+// monochrome display, full screen, sizes no screen has, a stop from outside; the pictures on each
+// way of drawing them (into the window's own pixels, as without a graphics card, and OpenGL).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -54,19 +60,65 @@ testing::AssertionResult sameCells(const ShownScreen& window, const PtyTerminal&
   return testing::AssertionSuccess();
 }
 
+// A display name that no X server answers: no socket and no lock of that number.
+std::string unreachableDisplay() {
+  for (int number = 500;; ++number) {
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    struct stat status;
+    if (stat(socket.c_str(), &status) != 0 && stat(lock.c_str(), &status) != 0)
+      return ":" + std::to_string(number);
+  }
+}
+
+testing::AssertionResult oneLineOfOurOwn(const std::string& errors) {
+  if (errors.rfind("letterhutsels: ", 0) == 0 && errors.find('\n') == errors.size() - 1)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "stderr held \"" << errors << "\"";
+}
+
 bool waitForMenu(WindowProgram& program) {
   return program.waitForWindow() && program.waitForTextAt(20, 30, menuPrompt) &&
          program.waitForTextAt(24, 79, "░");
 }
 
+bool loadsOpenGl(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/libGL") != std::string::npos || line.find("/libLLVM") != std::string::npos)
+      return true;
+  return false;
+}
+
+// A way of drawing the window: the one it chooses on a display without direct rendering (Xvfb),
+// or OpenGL asked for by name.
+struct DrawingPath {
+  const char* name;
+  std::vector<std::string> environment;
+  bool openGl;
+};
+
+std::string pathName(const testing::TestParamInfo<DrawingPath>& info) {
+  return info.param.name;
+}
+
+class WindowDrawn : public testing::TestWithParam<DrawingPath> {
+ protected:
+  void SetUp() override { ASSERT_FALSE(display().name().empty()) << "Xvfb did not start"; }
+  WindowLaunch launch(std::vector<std::string> more = {}) const {
+    WindowLaunch launch{.environment = GetParam().environment};
+    launch.environment.insert(launch.environment.end(), more.begin(), more.end());
+    return launch;
+  }
+};
+
 }  // namespace
 
-TEST(Window, ShowsTheTitleScreenAndMenuCellForCellAsTheDisplayMemoryHoldsThem) {
-  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+TEST_P(WindowDrawn, ShowsTheTitleScreenAndMenuCellForCellAsTheDisplayMemoryHoldsThem) {
   PtyTerminal terminal;
   ASSERT_TRUE(terminal.waitForTextAt(20, 30, menuPrompt));
   ASSERT_TRUE(terminal.waitForTextAt(24, 79, "░"));
-  WindowProgram program(display());
+  WindowProgram program(display(), launch());
   ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
   EXPECT_TRUE(sameCells(program.lastScreen(), terminal)) << program.lastScreenText();
   // What the title screen is made of, read from the pixels alone.
@@ -80,9 +132,8 @@ TEST(Window, ShowsTheTitleScreenAndMenuCellForCellAsTheDisplayMemoryHoldsThem) {
   EXPECT_EQ(program.waitForExit(), 0);
 }
 
-TEST(Window, OneThenTwoStartATwoPlayerGameAndEscapeThenJReturnsToTheMenu) {
-  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
-  WindowProgram program(display());
+TEST_P(WindowDrawn, OneThenTwoStartATwoPlayerGameAndEscapeThenJReturnsToTheMenu) {
+  WindowProgram program(display(), launch());
   ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
   program.pressKeys("1");
   ASSERT_TRUE(program.waitForTextAt(20, 30, countPrompt)) << program.lastScreenText();
@@ -142,19 +193,44 @@ TEST(Window, OpensWithoutArgumentsWhenStartedAwayFromATerminal) {
   EXPECT_EQ(program.waitForExit(2s), 0);
 }
 
-TEST(Window, WithoutADisplayRefusesInOneLineWithStatusOne) {
-  WindowProgram program(display(), {.withDisplay = false});
-  EXPECT_EQ(program.waitForExit(), 1);
-  const std::string& errors = program.errors();
-  EXPECT_EQ(errors.rfind("letterhutsels: ", 0), 0u) << errors;
-  EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;  // exactly one line
+// No display set, or one that nobody answers (a stale DISPLAY after ssh -X): SDL would draw off
+// the screen, where nobody sees the window, and wait there for ever.
+TEST(Window, WithoutAReachableDisplayRefusesInOneLineWithStatusOne) {
+  for (const WindowLaunch& launch :
+       {WindowLaunch{.withDisplay = false},
+        WindowLaunch{.environment = {"DISPLAY=" + unreachableDisplay()}},
+        WindowLaunch{.environment = {"DISPLAY=" + unreachableDisplay(), "SDL_AUDIODRIVER=alsa"}},
+        WindowLaunch{.environment = {"DISPLAY=" + unreachableDisplay(), "SDL_VIDEODRIVER=x11"}}}) {
+    WindowProgram program(display(), launch);
+    EXPECT_EQ(program.waitForExit(), 1) << launch.environment.front();
+    EXPECT_TRUE(oneLineOfOurOwn(program.errors())) << launch.environment.front();
+  }
   EXPECT_TRUE(display().windowsNamed("Letterhutsels").empty());
 }
 
-// NO_COLOR: the monochrome display, as a monochrome monitor shows its attributes.
-TEST(Window, NoColorShowsTheMonochromeDisplay) {
+// Drawing off the screen is there for whoever asks for it by name.
+TEST(Window, TheOffscreenAndDummyDriversRunWhenTheyAreAskedFor) {
+  for (std::string driver : {"offscreen", "dummy"}) {
+    WindowProgram program(display(), {.environment = {"DISPLAY=" + unreachableDisplay(),
+                                                      "SDL_VIDEODRIVER=" + driver}});
+    EXPECT_EQ(program.waitForExit(1s), std::nullopt) << driver << ": " << program.errors();
+  }
+}
+
+// What the libraries say (no sound server, no XDG_RUNTIME_DIR: ALSA's lines) does not reach the
+// terminal the window was started from.
+TEST(Window, LibrariesSayNothingOnTheTerminal) {
   ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
-  WindowProgram program(display(), {.environment = {"NO_COLOR=1"}});
+  WindowProgram program(display(), {.environment = {"SDL_AUDIODRIVER=alsa"}});
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+  EXPECT_EQ(program.errors(), "");
+}
+
+// NO_COLOR: the monochrome display, as a monochrome monitor shows its attributes.
+TEST_P(WindowDrawn, NoColorShowsTheMonochromeDisplay) {
+  WindowProgram program(display(), launch({"NO_COLOR=1"}));
   ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
   const ShownScreen& screen = program.lastScreen();
   EXPECT_EQ(screen.cell(2, 4), (ShownCell{true, 0xC9, 15, 0}));   // intense on black
@@ -162,4 +238,99 @@ TEST(Window, NoColorShowsTheMonochromeDisplay) {
   EXPECT_EQ(screen.cell(20, 30), (ShownCell{true, 'K', 15, 0}));
   program.pressKeys("9");
   EXPECT_EQ(program.waitForExit(), 0);
+}
+
+// Without a graphics card OpenGL would load LLVM and a thread for each core to draw 720 x 400.
+TEST_P(WindowDrawn, LoadsOpenGlOnlyWhereItIsAskedFor) {
+  WindowProgram program(display(), launch());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  EXPECT_EQ(loadsOpenGl(program.pid()), GetParam().openGl);
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
+
+// On an X server without a window manager (a kiosk) nobody makes the window cover the screen: it
+// does so itself, and goes back to its place.
+TEST_P(WindowDrawn, FullScreenAndBackShowTheWholePictureWithoutAWindowManager) {
+  WindowProgram program(display(), launch());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  auto windowed = program.place();
+  ASSERT_TRUE(windowed);
+  program.pressKeys("F11");
+  std::optional<Area> place;
+  for (int i = 0; i < 100 && (place = program.place()) == windowed; ++i)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(place, (Area{0, 0, 1280, 1024}));
+  EXPECT_TRUE(program.waitForTextAt(20, 30, menuPrompt)) << program.lastScreenText();
+  EXPECT_TRUE(program.waitForTextAt(2, 1, "░░░╔════")) << program.lastScreenText();
+  EXPECT_TRUE(program.waitForTextAt(24, 79, "░")) << program.lastScreenText();
+
+  program.pressKeys("F11");
+  for (int i = 0; i < 100 && (place = program.place()) != windowed; ++i)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(place, windowed);
+  EXPECT_TRUE(program.waitForTextAt(2, 1, "░░░╔════")) << program.lastScreenText();
+  EXPECT_TRUE(program.waitForTextAt(24, 79, "░")) << program.lastScreenText();
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
+
+// X takes windows up to 32767 pixels a side; OpenGL's buffers at that size end in libxcb's abort.
+TEST_P(WindowDrawn, KeepsItsLastPictureAtASizeNoScreenHas) {
+  WindowProgram program(display(), launch());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  auto windowed = program.place();
+  ASSERT_TRUE(windowed);
+  program.resize(32767, 32767);
+  EXPECT_EQ(program.waitForExit(1500ms), std::nullopt) << program.errors();
+  program.resize(windowed->width, windowed->height);
+  EXPECT_TRUE(program.waitForTextAt(2, 1, "░░░╔════")) << program.lastScreenText();
+  EXPECT_TRUE(program.waitForTextAt(20, 30, menuPrompt)) << program.lastScreenText();
+  program.pressKeys("9");
+  EXPECT_EQ(program.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowDrawn,
+                         testing::Values(DrawingPath{"AsItChooses", {}, false},
+                                         DrawingPath{"OpenGl", {"SDL_RENDER_DRIVER=opengl"}, true}),
+                         pathName);
+
+// A stop from outside (a debugger, kill -STOP, Ctrl-Z in the terminal it came from): the 25 s of
+// the answer field run on from where they stood, as much later as the stop lasted.
+TEST(Window, TheAnswerTimeStandsStillWhileTheProcessIsStopped) {
+  ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
+  constexpr auto stop = 4s;
+  WindowProgram program(display());
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  program.pressKeys("1");
+  ASSERT_TRUE(program.waitForTextAt(20, 30, countPrompt)) << program.lastScreenText();
+  program.pressKeys("1");
+  ASSERT_TRUE(program.waitForTextAt(23, 68, "30")) << program.lastScreenText();
+  program.pressKeys("1");
+  ASSERT_TRUE(program.waitForTextAt(19, 26, "Speler 1")) << program.lastScreenText();
+  auto opened = std::chrono::steady_clock::now();
+  kill(program.pid(), SIGSTOP);
+  std::this_thread::sleep_for(stop);
+  kill(program.pid(), SIGCONT);
+
+  std::this_thread::sleep_until(opened + 26s);  // a second after the time was up without the stop
+  auto screen = program.screen();
+  ASSERT_TRUE(screen);
+  EXPECT_NE(screen->text(23, 23, 13), "UW TIJD IS OM") << "the time ran on while it stood still";
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      opened + 25s + stop + 3s - std::chrono::steady_clock::now());
+  EXPECT_TRUE(program.waitForTextAt(23, 23, "UW TIJD IS OM", left)) << program.lastScreenText();
+  ASSERT_TRUE(program.closeWindow());
+  EXPECT_EQ(program.waitForExit(2s), 0);
+}
+
+// The X server goes away under the window: one line of ours, not Xlib's, and status 1.
+TEST(Window, ALostDisplayEndsTheProgramInOneLineWithStatusOne) {
+  auto lost = std::make_unique<VirtualDisplay>();
+  ASSERT_FALSE(lost->name().empty()) << "Xvfb did not start";
+  WindowProgram program(*lost);
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
+  lost.reset();
+  EXPECT_EQ(program.waitForExit(), 1);
+  EXPECT_TRUE(oneLineOfOurOwn(program.errors()));
 }

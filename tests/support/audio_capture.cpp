@@ -1,5 +1,7 @@
 #include "audio_capture.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,17 +11,53 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
-AudioCapture::AudioCapture() {
-  ::close(mkstemp(path_.data()));
+AudioCapture::AudioCapture(std::chrono::milliseconds openTime) {
+  if (!mkdtemp(folder_.data())) return;
+  path_ = folder_ + "/device";
+  if (mkfifo(path_.c_str(), 0600) != 0) return;
+  if (openTime.count() == 0) openEnds();
+  reader_ = std::jthread([this, openTime](std::stop_token stop) { read(stop, openTime); });
+}
+
+void AudioCapture::openEnds() {
+  std::lock_guard lock(mutex_);
+  pipe_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  keepOpen_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 AudioCapture::~AudioCapture() {
-  unlink(path_.c_str());
+  if (reader_.joinable()) {
+    reader_.request_stop();
+    reader_.join();
+  }
+  for (int fd : {pipe_, keepOpen_})
+    if (fd >= 0) ::close(fd);
+  std::filesystem::remove_all(folder_);
   if (!inThisProcess_) return;
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// Takes what the driver writes as it comes, so that the pipe never fills and holds it up.
+void AudioCapture::read(const std::stop_token& stop, std::chrono::milliseconds openTime) {
+  if (openTime.count() > 0) {
+    std::this_thread::sleep_for(openTime);
+    openEnds();
+  }
+  while (!stop.stop_requested()) {
+    pollfd in{pipe_, POLLIN, 0};
+    if (poll(&in, 1, 20) <= 0) continue;
+    std::lock_guard lock(mutex_);
+    takeWaiting();
+  }
+}
+
+void AudioCapture::takeWaiting() const {
+  if (pipe_ < 0) return;
+  char chunk[1 << 14];
+  for (ssize_t got; (got = ::read(pipe_, chunk, sizeof chunk)) > 0;)
+    received_.insert(received_.end(), chunk, chunk + got);
 }
 
 std::vector<std::string> AudioCapture::environment() const {
@@ -33,16 +71,27 @@ void AudioCapture::useInThisProcess() {
 }
 
 long AudioCapture::bytes() const {
-  struct stat status {};
-  return stat(path_.c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
+  std::lock_guard lock(mutex_);
+  takeWaiting();
+  return static_cast<long>(received_.size());
 }
 
+// The driver's descriptor writes and blocks; the capture's own (inherited by a child that did not
+// run another program) read, or do not block.
 bool AudioCapture::deviceOpen(pid_t pid) const {
-  std::string folder = pid == 0 ? "/proc/self/fd" : "/proc/" + std::to_string(pid) + "/fd";
+  std::string process = pid == 0 ? "/proc/self" : "/proc/" + std::to_string(pid);
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
     std::error_code unreadable;
-    if (std::filesystem::read_symlink(entry.path(), unreadable) == path_) return true;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) != path_) continue;
+    std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+    for (std::string field; info >> field;) {
+      if (field != "flags:") continue;
+      int flags = 0;
+      info >> std::oct >> flags;
+      if ((flags & O_ACCMODE) == O_WRONLY && !(flags & O_NONBLOCK)) return true;
+      break;
+    }
   }
   return false;
 }
@@ -56,7 +105,11 @@ bool AudioCapture::waitForDevice(std::chrono::milliseconds limit) const {
 }
 
 std::vector<float> AudioCapture::samples() const {
-  return samplesIn(path_);
+  std::lock_guard lock(mutex_);
+  takeWaiting();
+  std::vector<float> out(received_.size() / sizeof(float));
+  std::copy_n(received_.data(), out.size() * sizeof(float), reinterpret_cast<char*>(out.data()));
+  return out;
 }
 
 std::vector<float> samplesIn(const std::string& path) {

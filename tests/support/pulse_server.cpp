@@ -148,10 +148,15 @@ void PulseServer::restart() {
   start();
 }
 
-void PulseServer::startRecording() {
+bool PulseServer::startRecording() {
   recorder_ = spawn({"parec", "--raw", "--device=null.monitor", "--format=float32le",
                      "--rate=48000", "--channels=1", "--latency-msec=10"},
                     folder_ + "/recording");
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (sinkSettled()) return true;
+  return false;
 }
 
 std::vector<float> PulseServer::takeRecording() {

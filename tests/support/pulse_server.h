@@ -19,6 +19,7 @@ class PulseServer {
 
   // The server answers; why not otherwise (its log).
   bool running() const { return running_; }
+  pid_t pid() const { return pid_; }  // the server's process, for what it costs
   std::string log() const;
 
   // For a client process: the variables that send its sound here and nowhere else.
@@ -34,8 +35,10 @@ class PulseServer {
   void proceed();  // SIGCONT
   void restart();  // killed, then started again on the same socket
 
-  // Records the sink's monitor from now, as 48 kHz float samples, until takeRecording.
-  void startRecording();
+  // Records the sink's monitor from now, as 48 kHz float samples, until takeRecording; returns
+  // once the sink serves at the recorder's low latency (false if it does not within 5 s). The
+  // recorder keeps it so while it runs, with or without a stream.
+  bool startRecording();
   std::vector<float> takeRecording();
 
  private:

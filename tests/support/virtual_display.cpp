@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -67,12 +68,47 @@ std::string VirtualDisplay::run(const std::string& command) const {
   return output;
 }
 
+namespace {
+
+// The pid a window's client gave in _NET_WM_PID, or -1.
+long pidOf(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  Atom property = XInternAtom(display, "_NET_WM_PID", False);
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      type == XA_CARDINAL && format == 32 && count == 1)
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+void findWindows(Display* display, Window under, const std::string& title, std::optional<pid_t> of,
+                 std::vector<unsigned long>& found) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, under, &root, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (name == title && (!of || pidOf(display, children[i]) == *of))
+        found.push_back(children[i]);
+      XFree(name);
+    }
+    findWindows(display, children[i], title, of, found);
+  }
+  if (children) XFree(children);
+}
+
+}  // namespace
+
 std::vector<unsigned long> VirtualDisplay::windowsNamed(const std::string& title,
                                                         std::optional<pid_t> of) const {
-  std::string owner = of ? " --all --pid " + std::to_string(*of) : "";
-  std::istringstream ids(run("xdotool search" + owner + " --name '^" + title + "$'"));
   std::vector<unsigned long> windows;
-  for (unsigned long id; ids >> id;) windows.push_back(id);
+  if (connection()) findWindows(connection_, DefaultRootWindow(connection_), title, of, windows);
   return windows;
 }
 
@@ -143,4 +179,19 @@ bool VirtualDisplay::closeWindow(unsigned long window) const {
   Status sent = XSendEvent(display, window, False, NoEventMask, &event);
   XCloseDisplay(display);
   return sent != 0;
+}
+
+std::optional<Area> VirtualDisplay::placeOf(unsigned long window) const {
+  XWindowAttributes attributes;
+  if (!connection() || !XGetWindowAttributes(connection_, window, &attributes)) return std::nullopt;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0, &x, &y, &child);
+  return Area{x, y, attributes.width, attributes.height};
+}
+
+void VirtualDisplay::resize(unsigned long window, int width, int height) const {
+  if (!connection()) return;
+  XResizeWindow(connection_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(connection_);
 }

@@ -50,6 +50,11 @@ class VirtualDisplay {
   bool pressKeyNow(const std::string& key) const;
   // Asks the window to close, as its close button does (WM_DELETE_WINDOW).
   bool closeWindow(unsigned long window) const;
+  // Where the window stands and how large it is (its position in the root window); nullopt when
+  // it is gone.
+  std::optional<Area> placeOf(unsigned long window) const;
+  // Makes the window this size, as a window manager or a resize would.
+  void resize(unsigned long window, int width, int height) const;
 
  private:
   std::string run(const std::string& command) const;

@@ -129,7 +129,13 @@ ShownScreen readScreen(const Picture& picture) {
 }
 
 std::optional<ShownCell> WindowProgram::cellNow(int row, int column) const {
-  if (!window_ || windowWidth_ == 0) return std::nullopt;
+  if (!window_) return std::nullopt;
+  if (windowWidth_ == 0) {
+    auto place = display_.placeOf(window_);
+    if (!place) return std::nullopt;
+    windowWidth_ = place->width;
+    windowHeight_ = place->height;
+  }
   Area area = pictureArea(windowWidth_, windowHeight_);
   int index = (row - 1) * screenColumns + column - 1;
   int left = (column - 1) * cellWidth, top = (row - 1) * cellHeight;
@@ -204,7 +210,7 @@ bool WindowProgram::waitForWindow(std::chrono::milliseconds timeout) {
       return true;
     }
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(2ms);
   }
 }
 

@@ -66,8 +66,8 @@ class WindowProgram {
 
   // What the window shows now; nullopt without a window.
   std::optional<ShownScreen> screen() const;
-  // One cell as the window shows it now, read alone: quick enough to watch a key land. Needs a
-  // screen() before it, for the window's size.
+  // One cell as the window shows it now, read alone: quick enough to watch a key land. The
+  // window's size is the one the last screen() found, or the window's own at the first call.
   std::optional<ShownCell> cellNow(int row, int column) const;
   // Waits until `text` stands at row, column; false after the timeout.
   bool waitForTextAt(int row, int column, std::string_view text,
@@ -81,6 +81,8 @@ class WindowProgram {
   // One key at once, without a process in between; the window must have the keyboard already.
   bool pressKeyNow(const std::string& key) const { return display_.pressKeyNow(key); }
   bool closeWindow() const { return display_.closeWindow(window_); }
+  std::optional<Area> place() const { return display_.placeOf(window_); }
+  void resize(int width, int height) const { display_.resize(window_, width, height); }
 
   // Its exit status, 128 + the signal that killed it, or nullopt after the timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = defaultTimeout);

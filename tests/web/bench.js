@@ -1,6 +1,7 @@
 'use strict';
 // The web page's figures, for the benchmarks (bench/web_bench.cpp): the site's size, the time from
-// page load to a complete menu, and the tab's CPU at the menu. One figure a line:
+// page load to a complete menu (from the network, and from the service worker after a visit), and
+// the tab's CPU at the menu. One figure a line:
 // "<what>\t<value>\t<unit>".
 const {execFileSync} = require('node:child_process');
 const fs = require('fs');
@@ -26,19 +27,29 @@ function siteSize() {
 }
 
 // From navigation start to the draw that completed the menu, in a fresh browser context (nothing
-// cached) each time; the median of a few loads.
-async function loadTime(browser, url) {
-  const times = [];
+// cached) each time, and again in it once its service worker keeps the site; the medians of a few
+// loads.
+async function loadTimes(browser, url) {
+  const times = {network: [], kept: []};
+  const load = async (page) => {
+    await page.goto(`${url}?test`);
+    await h.waitForScreen(page, (p) => h.differingCells(p, menu).length === 0, 15000, 'the menu');
+    return page.evaluate(() => lhPage.lastDrawMs);
+  };
   for (let i = 0; i < loads; ++i) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.goto(`${url}?test`);
-    await h.waitForScreen(page, (p) => h.differingCells(p, menu).length === 0, 15000, 'the menu');
-    times.push(await page.evaluate(() => lhPage.lastDrawMs));
+    times.network.push(await load(page));
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      while (registration.active.state !== 'activated') await new Promise((r) => setTimeout(r, 20));
+    });
+    times.kept.push(await load(page));
     await context.close();
   }
-  times.sort((a, b) => a - b);
-  report('page load to a complete menu (median)', times[Math.floor(loads / 2)], 'ms');
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  report('page load to a complete menu (median)', median(times.network), 'ms');
+  report('page load to a complete menu, from the service worker (median)', median(times.kept), 'ms');
 }
 
 // CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
@@ -74,9 +85,9 @@ function isDescendant(pid, ancestor) {
   return false;
 }
 
-// The share of one core that the tab (its renderer) and the whole browser use while the menu
-// waits, in a browser of its own, so that no other page's leftovers count.
-async function idleCpu(url, what, prepare) {
+// The share of one core that the tab (its renderer) and the whole browser use while the game waits
+// `where` for `seconds`, in a browser of its own, so that no other page's leftovers count.
+async function idleCpu(url, where, prepare, seconds = idleSeconds) {
   const browser = await h.launch();
   try {
     const {page} = await h.openGame(browser, url);
@@ -85,12 +96,12 @@ async function idleCpu(url, what, prepare) {
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
     const before = cpuByKind(pid);
-    await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const after = cpuByKind(pid);
     const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
     const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
-    report(`tab CPU at the menu, ${what}`, used('renderer') / idleSeconds * 100, '%');
-    report(`browser CPU at the menu, ${what}`, all / idleSeconds * 100, '%');
+    report(`tab CPU ${where}`, used('renderer') / seconds * 100, '%');
+    report(`browser CPU ${where}`, all / seconds * 100, '%');
   } finally {
     await browser.close();
   }
@@ -101,13 +112,22 @@ async function idleCpu(url, what, prepare) {
   const server = await h.serve();
   try {
     const browser = await h.launch();
-    await loadTime(browser, server.url).finally(() => browser.close());
-    await idleCpu(server.url, 'silent', async () => {});
+    await loadTimes(browser, server.url).finally(() => browser.close());
+    await idleCpu(server.url, 'at the menu, silent', async () => {});
     // A refused key starts the sound; its beep ends and the audio sleeps again.
-    await idleCpu(server.url, 'sound on', async (page) => {
+    await idleCpu(server.url, 'at the menu, sound on', async (page) => {
       await page.keyboard.press('5');
       await page.waitForFunction(() => lhPage.sound.state() === 'suspended', {timeout: 5000});
     });
+    // A player's 25 seconds to answer, the cursor blinking: what the settling and the measure fit in.
+    await idleCpu(server.url, 'in the answer field, cursor blinking', async (page) => {
+      await page.keyboard.press('1');
+      await page.keyboard.press('1');
+      await h.waitForScreen(page, (p) => /DRUK OP DE VOLGENDE TOETS/.test(h.screenText(p)[17]), 10000,
+          'the buzz prompt');
+      await page.keyboard.press('1');
+      await h.waitForScreen(page, (p) => /Woord:/.test(h.screenText(p)[20]), 5000, 'the answer field');
+    }, 20 - settleSeconds);
   } finally {
     server.close();
   }

@@ -9,6 +9,8 @@ const zlib = require('zlib');
 
 const root = path.resolve(__dirname, '../..');
 const site = process.env.LH_WEB_SITE || path.join(root, 'build-web');
+// The PC's font as the native build converted it.
+const fontFile = process.env.LH_FONT_PSF || path.join(root, 'build/generated/default8x16.psf');
 
 function chromiumPath() {
   for (const dir of (process.env.PATH || '').split(':')) {
@@ -22,6 +24,7 @@ function chromiumPath() {
 // ctest), except under CI, which installs them all and so must run the tests.
 const missing = [
   [!fs.existsSync(path.join(site, 'index.html')), `the site (${site}): make web`],
+  [!fs.existsSync(fontFile), `the font (${fontFile}): make build`],
   [!chromiumPath(), 'chromium on PATH'],
   [!fs.existsSync(path.join(__dirname, 'node_modules/puppeteer-core')), 'npm ci in tests/web'],
 ].filter(([absent]) => absent).map(([, what]) => what);
@@ -33,15 +36,16 @@ const puppeteer = require('puppeteer-core');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// The site's own files, as any static web server would serve them.
-function serve() {
+// The files of the folder `from` (the site), as any static web server would serve them.
+function serve(from = site) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(from, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(from) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }
@@ -49,7 +53,10 @@ function serve() {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
-    resolve({url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()});
+    resolve({url: `http://127.0.0.1:${server.address().port}/`, close: () => {
+      server.close();
+      server.closeAllConnections();  // the network gone at once, not after the browser's keep-alive
+    }});
   }));
 }
 
@@ -105,7 +112,7 @@ function useGame(options) {
 }
 
 // The PC's font as the build converted it (8x16, 256 glyphs), and the CGA palette.
-const font = fs.readFileSync(path.join(site, 'generated/default8x16.psf')).subarray(4, 4 + 4096);
+const font = fs.readFileSync(fontFile).subarray(4, 4 + 4096);
 const palette = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
@@ -208,8 +215,17 @@ async function waitForScreen(page, ready, ms = 10000, what = 'the screen') {
 
 const showsMenuLine = (pixels) => screenText(pixels).some((line) => line.includes('9. Einde'));
 
+// A copy of the site in a temporary folder, removed when the process ends: for a site that is
+// broken or rebuilt.
+function copySite() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'lh-site-'));
+  fs.cpSync(site, copy, {recursive: true});
+  process.once('exit', () => fs.rmSync(copy, {recursive: true, force: true}));
+  return copy;
+}
+
 function siteFiles() {
-  return fs.readdirSync(site).filter((name) => /\.(html|js|css|wasm|svg)$/.test(name));
+  return fs.readdirSync(site);
 }
 
 // How much later than the console's time plus the page's own latency a note may start: what
@@ -221,6 +237,6 @@ function gzippedSize(file) {
 }
 
 module.exports = {
-  site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
-  waitForScreen, chromiumPath, siteFiles, gzippedSize, allowedLateness,
+  root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
+  waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness,
 };

@@ -1,6 +1,7 @@
 'use strict';
 // The keyboard: the DOM's keys become the same DOS keys as on the terminal; the keys the game uses
-// never reach the browser, and the browser keeps its own.
+// (F1-F10 among them) never reach the browser, and the browser keeps its own; leaving in the middle
+// of a game asks first.
 const assert = require('node:assert');
 const {test} = require('node:test');
 const h = require('./harness');
@@ -30,9 +31,9 @@ const cases = [
   ['PageDown', {}, extended(81), true],
   ['Insert', {}, extended(82), true],
   ['Delete', {}, extended(83), true],
-  ['F1', {}, extended(59), false],
-  ['F5', {}, extended(63), false],
-  ['F10', {}, extended(68), false],
+  ['F1', {}, extended(59), true],
+  ['F5', {}, extended(63), true],
+  ['F10', {}, extended(68), true],
   ['F11', {}, null, false],
   ['F12', {}, null, false],
   ['w', {ctrlKey: true}, null, false],
@@ -53,15 +54,64 @@ test('each key reaches the console as its DOS key and only the game\'s keys are 
       [key, modifiers, code === null ? null : [code], kept]));
 });
 
+// Reloads the page, answering the question before leaving with `answer` (accept or dismiss);
+// whether it was asked.
+async function reload(page, answer) {
+  let asked = false;
+  const onDialog = (dialog) => {
+    asked = dialog.type() === 'beforeunload';
+    dialog[answer]();
+  };
+  page.on('dialog', onDialog);
+  try {
+    if (answer === 'dismiss') {
+      await page.evaluate(() => location.reload());
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    } else {
+      await page.reload();
+    }
+  } finally {
+    page.off('dialog', onDialog);
+  }
+  return asked;
+}
+
+test('with a keyboard the legend of its keys stands under the screen', async () => {
+  const legend = await game.page.$eval('#legend', (e) => e.getClientRects().length);
+  assert.strictEqual(legend, 1);
+});
+
 test('a key typed on the page works the game: 2 opens the instructions, Escape leaves', async () => {
   const {page} = game;
-  await page.reload();  // a fresh game: the table's keys went to the last one
+  // A fresh game: the table's keys went to the last one, which they may have started.
+  await reload(page, 'accept');
   await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
   await page.keyboard.press('2');
   await h.waitForScreen(page, (p) => !h.showsMenuLine(p), 5000, 'the instructions');
   await page.keyboard.press('PageDown');
   await page.keyboard.press('Escape');
   await h.waitForScreen(page, h.showsMenuLine, 5000, 'the menu again');
+});
+
+const showsPlayerCount = (pixels) => h.screenText(pixels).some((line) => line.includes('3. 3 Spelers'));
+
+test('in a game F5 is the game\'s, a reload asks first and the screen stays on; at the menu not', async () => {
+  const {page} = game;
+  assert.strictEqual(await page.evaluate(() => lhPage.awake), false);
+  await page.keyboard.press('1');
+  await h.waitForScreen(page, showsPlayerCount, 5000, 'the player count');
+  await page.waitForFunction(() => lhPage.awake, {timeout: 5000});
+  const notes = await page.evaluate(() => lhPage.sound.log.console.length);
+  await page.keyboard.press('F5');  // the game's error beep, no reload
+  await page.waitForFunction((n) => lhPage.sound.log.console.slice(n).some((note) => note.hz === 200),
+      {timeout: 5000}, notes);
+  assert.strictEqual(await reload(page, 'dismiss'), true, 'not asked before leaving the game');
+  assert.ok(showsPlayerCount(await h.readPixels(page)), 'the game was left');
+  await page.keyboard.press('Escape');
+  await h.waitForScreen(page, h.showsMenuLine, 5000, 'the menu');
+  await page.waitForFunction(() => !lhPage.awake, {timeout: 5000});
+  assert.strictEqual(await reload(page, 'accept'), false, 'asked before leaving the menu');
+  await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu after the reload');
 });
 
 test('9 at the menu ends the program: the last screen stays with a button to start again', async () => {

@@ -26,8 +26,6 @@ class ScreenImage {
   // The next time after `seconds` at which a blink phase changes a cell now shown (a visible
   // cursor, a character with the blink bit); infinity when nothing shown blinks.
   double nextChange(double seconds) const;
-  // Makes the next update draw every cell again (a backend lost its copy).
-  void invalidate() { drawn_ = false; }
 
   // modeWidth x modeHeight pixels, row by row.
   const std::vector<Pixel>& pixels() const { return pixels_; }

@@ -2,7 +2,9 @@
 // its own, so that a sound server that hangs or dies can hold up neither the game nor its exit;
 // the main thread only places notes on a shared timeline and waits a bounded time for the keeper
 // when it closes. The audio thread renders the timeline and sleeps inside its callback while
-// nothing is to sound, so that silence costs no work and no wakeups.
+// nothing is to sound, so that silence costs no work and no wakeups; after a second of silence the
+// keeper closes the device, so that the sound server rests too, and opens it again for the next
+// note.
 #include "platform/speaker/speaker.h"
 
 #include <SDL.h>
@@ -37,8 +39,15 @@ constexpr int tailBuffers = 2;
 // More than the disk driver's pacing drifts over the longest run of tones (about 5 % of three
 // seconds), far less than a stall of the sound server.
 constexpr std::int64_t longestLag = sampleRate / 2;
+// A device just opened may take nothing for a while before its sound server serves it (a null
+// sink that has gone to sleep wakes on its own timer, up to two seconds later): what waited for it
+// still sounds whole, late, rather than being skipped.
+constexpr std::int64_t longestFirstLag = 5 * sampleRate / 2;
+constexpr std::int64_t firstLagWindow = 3 * sampleRate;
 constexpr std::int64_t shortestRemnant = sampleRate / 500;  // 2 ms: its fades, nothing more
 constexpr auto drainLimit = std::chrono::milliseconds(100);
+// Silence after which the device is closed until the next note.
+constexpr std::int64_t restAfter = sampleRate;
 // How long close waits for the keeper to let the sound system go; past it the keeper is left to
 // the process's end.
 constexpr auto releaseLimit = std::chrono::milliseconds(150);
@@ -88,10 +97,15 @@ struct Speaker::Device {
   std::int64_t stopAt = forever;     // where close ends the timeline
   std::int64_t windowEnd = never;    // where the buffer last rendered ends
   bool running = false;              // a device renders the timeline and drops what it played
-  bool lost = false;                 // the device stopped working
-  bool releasing = false;            // the keeper closes the device: the callback must not sleep
-  bool closing = false;              // close() asks the keeper to let the sound system go
-  bool done = false;                 // the keeper has let it go
+  // A device is opening, or rests after a silence until the next note: notes wait for it.
+  bool deviceComing = true;
+  bool resting = false;            // closed after a silence; the next note opens it again
+  std::int64_t quietFrom = never;  // where the last sound rendered ends
+  std::int64_t openedAt = never;   // when the device last opened
+  bool lost = false;               // the device stopped working
+  bool releasing = false;          // the keeper closes the device: the callback must not sleep
+  bool closing = false;            // close() asks the keeper to let the sound system go
+  bool done = false;               // the keeper has let it go
 
   // Audio thread (one device's at a time, set up by the keeper before the device runs).
   std::atomic<SDL_AudioDeviceID> id = 0;
@@ -124,6 +138,8 @@ struct Speaker::Device {
   SDL_AudioDeviceID startDevice();
   void closeDevice(SDL_AudioDeviceID device);
   void retryLater(std::unique_lock<std::mutex>& lock, Duration& retry);
+  bool awaitSilence(std::unique_lock<std::mutex>& lock);
+  bool soundPending() const;
 
   // Audio thread, under `mutex`.
   void fill(float* out, std::int64_t count);
@@ -131,6 +147,7 @@ struct Speaker::Device {
   void awaitSound(std::unique_lock<std::mutex>& lock, std::int64_t count);
   void followClock(std::int64_t due, std::int64_t count);
   void startLateNotes();
+  std::int64_t firstSound() const;
   std::int64_t nextSound() const;
   void dropUntil(std::int64_t sample);
 
@@ -193,6 +210,7 @@ void Speaker::Device::keep() {
   if (roomForSoundSystem()) serve();
   std::lock_guard lock(mutex);
   done = true;
+  deviceComing = false;
   released.notify_all();
 }
 
@@ -209,10 +227,11 @@ void Speaker::Device::serve() {
   bool hadDevice = device != 0;
   Duration retry{};  // the first try at once: the server may be back already
   std::unique_lock lock(mutex);
+  deviceComing = hadDevice;
   while (!closing && hadDevice) {
     if (device != 0 && !lost) {
-      call.wait(lock, [&] { return closing || lost; });
-      continue;
+      if (!awaitSilence(lock)) continue;
+      resting = true;
     }
     if (device != 0) {
       lock.unlock();
@@ -220,17 +239,46 @@ void Speaker::Device::serve() {
       device = 0;
       lock.lock();
     }
-    retryLater(lock, retry);
+    if (resting) {
+      call.wait(lock, [&] { return closing || soundPending(); });
+    } else {
+      deviceComing = false;  // notes go as they pass until a device takes them again
+      retryLater(lock, retry);
+    }
     if (closing) break;
     lock.unlock();
     device = startDevice();
     lock.lock();
+    resting = false;
     if (device != 0) retry = {};
   }
   lock.unlock();
   if (device != 0) closeDevice(device);
   if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_TLSCleanup();  // SDL keeps this thread's last error until told to let it go
+}
+
+// While the device has something to sound, or has been silent for less than `restAfter`: false
+// when the device is lost or close() asks meanwhile.
+bool Speaker::Device::awaitSilence(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    if (closing || lost) return false;
+    std::int64_t restAt = quietFrom + restAfter + latencySamples;  // on the clock's grid
+    bool pending = soundPending();
+    if (!pending && sampleOf(Clock::now()) >= restAt) return true;
+    if (pending)
+      call.wait(lock);  // the audio thread tells when the timeline is empty
+    else
+      call.wait_until(lock, timeOf(restAt));
+  }
+}
+
+// Whether the timeline holds something still to sound (not held back by a standing clock).
+bool Speaker::Device::soundPending() const {
+  return std::any_of(timeline.begin(), timeline.end(), [&](const Note& note) {
+    Note part = audible(note);
+    return part.end > part.start;
+  });
 }
 
 void Speaker::Device::retryLater(std::unique_lock<std::mutex>& lock, Duration& retry) {
@@ -259,6 +307,8 @@ SDL_AudioDeviceID Speaker::Device::startDevice() {
     quietBuffers = tailBuffers;
     seen = 0;
     lost = false;
+    deviceComing = true;
+    quietFrom = openedAt = sampleOf(Clock::now());
   }
   SDL_PauseAudioDevice(device, 0);
   return device;
@@ -292,7 +342,9 @@ void Speaker::Device::fill(float* out, std::int64_t count) {
     if (Note part = audible(note); overlaps(part, cursor, cursor + count)) window.push_back(part);
   quietBuffers = window.empty() ? quietBuffers + 1 : 0;
   windowEnd = cursor + count;
+  if (!window.empty()) quietFrom = windowEnd;
   dropUntil(std::min(windowEnd, heldAt));
+  if (timeline.empty()) call.notify_all();  // the keeper counts the silence from here
   lock.unlock();
   renderNotes(window, cursor, buffer, sampleRate);
   cursor += count;
@@ -329,12 +381,18 @@ void Speaker::Device::awaitSound(std::unique_lock<std::mutex>& lock, std::int64_
 
 // The device's clock drifts from the steady clock; while nothing sounds, follow the steady clock
 // again, so that the latency stays the same and tones keep their places on it. A device that
-// stalled (a sound server that took nothing for a while) skips what it missed.
+// stalled (a sound server that took nothing for a while) skips what it missed. A device that has
+// just opened starts at the first note that waited for it, so that it sounds whole, however late.
 void Speaker::Device::followClock(std::int64_t due, std::int64_t count) {
+  if (cursor == never) {
+    cursor = std::clamp(firstSound(), due - longestLag, due);
+    return;
+  }
   std::int64_t from = std::min(cursor, due), to = std::max(cursor, due) + count;
   bool sounding = std::any_of(timeline.begin(), timeline.end(),
                               [&](const Note& n) { return overlaps(audible(n), from, to); });
-  if (cursor == never || due - cursor > longestLag || !sounding) cursor = due;
+  std::int64_t lagLimit = due - openedAt < firstLagWindow ? longestFirstLag : longestLag;
+  if (due - cursor > lagLimit || !sounding) cursor = due;
 }
 
 // A tone whose start has passed (it came before the device ran) starts at once and keeps its end,
@@ -349,6 +407,13 @@ void Speaker::Device::startLateNotes() {
     if (note->end - note->start < shortestRemnant) note->end = note->start;
   }
   seen = timeline.size();
+}
+
+// Where the first note still to sound starts, or `forever`.
+std::int64_t Speaker::Device::firstSound() const {
+  for (const Note& note : timeline)
+    if (Note part = audible(note); part.end > part.start) return part.start;
+  return forever;
 }
 
 // The first sample still to sound, or `forever`.
@@ -415,6 +480,7 @@ void Speaker::open() {
   if (!startKeeper(device_)) {
     std::lock_guard lock(device_->mutex);
     device_->done = true;
+    device_->deviceComing = false;
   }
 }
 
@@ -429,11 +495,14 @@ void Speaker::play(Clock::time_point start, double hz, double seconds) {
   device.lastEnd = note.end;
   {
     std::lock_guard lock(device.mutex);
-    // Without a device nothing renders the notes: they go once their time has passed.
-    if (!device.running) device.dropUntil(std::min(device.sampleOf(Clock::now()), device.heldAt));
+    // Without a device nothing renders the notes: they go once their time has passed, or once
+    // they are too late to sound whole when one is coming.
+    std::int64_t passed = device.sampleOf(Clock::now()) - (device.deviceComing ? longestLag : 0);
+    if (!device.running) device.dropUntil(std::min(passed, device.heldAt));
     device.timeline.push_back(note);
   }
   device.wake.notify_all();
+  device.call.notify_all();  // a resting device opens again
 }
 
 void Speaker::hold() {
@@ -457,6 +526,7 @@ void Speaker::resume(Clock::duration stood) {
     device.heldAt = forever;
   }
   device.wake.notify_all();
+  device.call.notify_all();
 }
 
 void Speaker::close() {

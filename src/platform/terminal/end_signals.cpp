@@ -11,12 +11,13 @@
 
 namespace {
 
-constexpr int caughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr int caughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousActions[std::size(caughtSignals)];
 volatile std::sig_atomic_t endingSignal = 0;
 volatile std::sig_atomic_t suspendRequested = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t continuedCount = 0;
+volatile std::sig_atomic_t resized = 0;
 int wakePipe[2] = {-1, -1};  // a signal writes here so that a wait ends at once
 
 void noteSignal(int signal) {
@@ -25,6 +26,8 @@ void noteSignal(int signal) {
   } else if (signal == SIGCONT) {
     continued = 1;
     continuedCount = continuedCount + 1;
+  } else if (signal == SIGWINCH) {
+    resized = 1;
   } else if (endingSignal == 0) {
     endingSignal = signal;
   }
@@ -83,6 +86,10 @@ int endSignalWakeFd() {
 
 bool takeSuspendRequest() {
   return take(suspendRequested);
+}
+
+bool takeResized() {
+  return take(resized);
 }
 
 bool takeContinued() {

@@ -1,7 +1,8 @@
 #pragma once
-// The signals that end the program (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) and those of job control
-// (Ctrl-Z or SIGTSTP, SIGCONT): a handler only notes them, and the main flow answers at its next
-// wait or poll, where it can give the terminal back and stop the clock safely.
+// The signals that end the program (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT), those of job control
+// (Ctrl-Z or SIGTSTP, SIGCONT) and the terminal's resize (SIGWINCH): a handler only notes them, and
+// the main flow answers at its next wait or poll, where it can give the terminal back and stop the
+// clock safely.
 
 #include <functional>
 
@@ -15,6 +16,9 @@ int endSignalWakeFd();
 
 // True once for each Ctrl-Z (SIGTSTP) that has come.
 bool takeSuspendRequest();
+// True once after the terminal has changed its size (SIGWINCH): the program, not curses, decides
+// what size to take.
+bool takeResized();
 // True once after the process has been continued (SIGCONT), however it was stopped.
 bool takeContinued();
 // How many times the process has been continued so far. The handler runs on the main thread

@@ -22,6 +22,7 @@
 #include <term.h>
 
 #include "platform/clock_seed.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal/end_signals.h"
 #include "platform/terminal/terminal_rescue.h"
 
@@ -38,6 +39,9 @@ constexpr auto blockedUpdate = std::chrono::milliseconds(50);
 constexpr int lostTerminal = 128 + SIGHUP;
 // How long a terminal asked to grow may take to do it before the notice asks the player.
 constexpr timespec growTime{0, 200'000'000};
+// More than any screen shows in a legible font (an 8K screen in a 6 x 12 font: 1280 x 360); a
+// terminal that reports more is taken as this large, since curses would need gigabytes for it.
+constexpr int largestRows = 600, largestColumns = 1600;
 
 std::optional<std::string> refusal() {
   if (!isatty(STDIN_FILENO)) return "de invoer is geen terminal; start het spel in een terminal";
@@ -66,23 +70,6 @@ bool inputAtEnd() {
   int waiting = 0;
   return poll(&in, 1, 0) == 1 && (in.revents & POLLIN) &&
          ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
-}
-
-// Whatever a library prints on stderr would land in the middle of the screen. Returns the
-// descriptor that keeps the old stderr, or -1 (with errno) when stderr could not be silenced.
-int silenceStderr() {
-  int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved < 0) return -1;
-  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0 || dup2(null, STDERR_FILENO) < 0) {
-    int why = errno;
-    if (null >= 0) ::close(null);
-    ::close(saved);
-    errno = why;
-    return -1;
-  }
-  ::close(null);
-  return saved;
 }
 
 std::string withoutDescriptors() {
@@ -145,6 +132,35 @@ void writeMark(const std::string& mark) {
   [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, mark.data(), mark.size());
 }
 
+// The terminal's size as the program takes it: what it reports, within the largest sane size.
+std::optional<std::pair<int, int>> saneSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return std::pair{std::min<int>(size.ws_row, largestRows),
+                   std::min<int>(size.ws_col, largestColumns)};
+}
+
+// Curses reads the size at its start from the terminal, unless LINES and COLUMNS say otherwise:
+// they do while `start` runs, when the terminal reports more than the sane size.
+template <class Start>
+auto withSaneSizeAtStart(Start start) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
+      (size.ws_row <= largestRows && size.ws_col <= largestColumns))
+    return start();
+  std::optional<std::string> givenRows, givenColumns;
+  if (const char* value = std::getenv("LINES")) givenRows = value;
+  if (const char* value = std::getenv("COLUMNS")) givenColumns = value;
+  setenv("LINES", std::to_string(std::min<int>(size.ws_row, largestRows)).c_str(), 1);
+  setenv("COLUMNS", std::to_string(std::min<int>(size.ws_col, largestColumns)).c_str(), 1);
+  auto started = start();
+  for (const auto& [name, value] :
+       {std::pair{"LINES", givenRows}, std::pair{"COLUMNS", givenColumns}})
+    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+  return started;
+}
+
 timespec timespecOf(double seconds) {
   double whole = std::floor(seconds);
   return {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
@@ -181,7 +197,7 @@ std::optional<std::string> TerminalBackend::open() {
   }
   termios shellModes{};
   bool modesKnown = tcgetattr(STDOUT_FILENO, &shellModes) == 0;
-  screen_ = newterm(nullptr, stdout, stdin);
+  screen_ = withSaneSizeAtStart([] { return newterm(nullptr, stdout, stdin); });
   if (screen_ && modesKnown) armTerminalRescue(STDOUT_FILENO, shellModes, undoingStrings());
   if (!screen_) {
     releaseEndSignals();
@@ -214,9 +230,15 @@ void TerminalBackend::askToGrow() {
                         std::to_string(std::max(COLS, screenColumns)) + "t";
   if (::write(STDOUT_FILENO, request.data(), request.size()) < 0) return;
   ppoll(nullptr, 0, &growTime, nullptr);  // the resize's SIGWINCH ends it early
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && (size.ws_row != LINES || size.ws_col != COLS))
-    resizeterm(size.ws_row, size.ws_col);
+  takeSize();
+}
+
+// The terminal's size, now, for curses; true when it changed.
+bool TerminalBackend::takeSize() {
+  auto size = saneSize();
+  if (!size || (size->first == LINES && size->second == COLS)) return false;
+  resizeterm(size->first, size->second);
+  return true;
 }
 
 // Until it has once come back from endwin, curses writes at every cursor move of an update; a
@@ -258,10 +280,7 @@ void TerminalBackend::close() {
 }
 
 void TerminalBackend::giveStderrBack() {
-  if (savedStderr_ < 0) return;
-  dup2(savedStderr_, STDERR_FILENO);
-  ::close(savedStderr_);
-  savedStderr_ = -1;
+  restoreStderr(savedStderr_);
 }
 
 void TerminalBackend::showSidePanel(const SidePanel& panel) {
@@ -398,7 +417,6 @@ bool TerminalBackend::readInput() {
   double at = now();
   for (int c; (c = wgetch(stdscr)) != ERR;) {
     any = true;
-    if (c == KEY_RESIZE) relayout();
     if (c > 0xFF) continue;
     auto key = decoder_.feed(static_cast<unsigned char>(c), at);
     if (key && !noticeShown_) keep(*key);  // keys typed at the notice were not meant for the game
@@ -446,7 +464,12 @@ void TerminalBackend::answerSignals() {
   endOnSignal();
   if (!screen_) return;
   if (takeSuspendRequest()) suspend();
-  if (takeContinued()) comeBack();  // stopped from outside; now() has stopped the clock
+  if (takeResized() && takeSize()) relayout();
+  // Stopped from outside: the clock stands from before the stop, and the redraw runs it again.
+  if (takeContinued()) {
+    noticeStop();
+    comeBack();
+  }
 }
 
 // Ctrl-Z: the terminal goes back to the shell and the clock stands still until `fg`.
@@ -463,16 +486,21 @@ void TerminalBackend::suspend() {
 void TerminalBackend::comeBack() {
   endwin();
   cursorShown_ = -1;
+  takeSize();
   relayout();
 }
 
 // A stop from outside is seen once the process runs again, before the clock is read: the clock
 // stands still from its last look before the stop.
-double TerminalBackend::now() {
+void TerminalBackend::noticeStop() {
   if (long count = continuations(); count != continuationsSeen_) {
     continuationsSeen_ = count;
     standStill(true);
   }
+}
+
+double TerminalBackend::now() {
+  noticeStop();
   return clock_.now();
 }
 

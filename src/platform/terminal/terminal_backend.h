@@ -46,6 +46,7 @@ class TerminalBackend : public Backend {
 
  private:
   void askToGrow();
+  bool takeSize();
   void bufferWholeUpdates();
   void learnSynchronizedOutput();
   void draw();
@@ -54,6 +55,7 @@ class TerminalBackend : public Backend {
   void update();
   void awaitOutput();
   void standStill(bool sinceLastLook);
+  void noticeStop();
   void runAgain();
   void answerSignals();
   void suspend();

@@ -133,7 +133,7 @@ std::optional<std::string> KeyDecoder::expire(double seconds) {
   if (seconds < deadline()) return std::nullopt;
   bool loneEscape = state_ == State::escape;
   state_ = State::ground;
-  continuationsLeft_ = 0;
+  dropCharacter();
   if (loneEscape) return escapeKey;
   return std::nullopt;
 }
@@ -154,7 +154,7 @@ std::optional<char32_t> KeyDecoder::character(unsigned char byte) {
       if (--continuationsLeft_ == 0) return partial_;
       return std::nullopt;
     }
-    continuationsLeft_ = 0;
+    dropCharacter();
   }
   if (byte < 0x80) return byte;
   if (byte >= 0xC2 && byte <= 0xDF) {
@@ -169,6 +169,12 @@ std::optional<char32_t> KeyDecoder::character(unsigned char byte) {
     if (byte == 0xF4) highest_ = 0x8F;  // nothing beyond U+10FFFF
   }
   return std::nullopt;  // a byte that begins no character is dropped alone
+}
+
+// A broken character leaves nothing behind, not even the range its lead byte narrowed.
+void KeyDecoder::dropCharacter() {
+  continuationsLeft_ = 0;
+  lowest_ = 0x80, highest_ = 0xBF;
 }
 
 std::optional<std::string> KeyDecoder::take(char32_t c) {

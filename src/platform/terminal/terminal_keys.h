@@ -41,6 +41,7 @@ class KeyDecoder {
   };
 
   std::optional<char32_t> character(unsigned char byte);
+  void dropCharacter();
   std::optional<std::string> take(char32_t c);
   std::optional<std::string> ground(char32_t c);
   std::optional<std::string> afterEscape(char32_t c);

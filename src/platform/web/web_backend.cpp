@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -18,6 +19,9 @@ constexpr int extendedBase = 0x110000;
 // What ended a wait of the page's.
 enum Woken { byTime = 0, byKey = 1, byHiding = 2 };
 
+// The page reads the runs as they lie in memory: three 32-bit numbers each.
+static_assert(sizeof(CellRun) == 3 * sizeof(std::int32_t) && sizeof(int) == sizeof(std::int32_t));
+
 // 0xAARRGGBB as the bytes R, G, B, A of the canvas.
 constexpr std::uint32_t canvasPixel(Pixel p) {
   return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
@@ -26,19 +30,27 @@ constexpr std::uint32_t canvasPixel(Pixel p) {
 }  // namespace
 
 // clang-format off
-EM_JS(void, lhDrawPixels, (const void* pixels, int width, int height, int top, int rows), {
-  lhPage.draw(HEAPU8, pixels, width, height, top, rows);
+// Shows `count` runs of cells (row, column, cells: 0-based) of the whole picture at `pixels`.
+EM_JS(void, lhDrawCells, (const void* pixels, const CellRun* runs, int count), {
+  lhPage.draw(HEAPU8, pixels, HEAP32.subarray(runs >> 2, (runs >> 2) + count * 3));
 });
 EM_JS(int, lhNextKey, (), { return lhPage.nextKey(); });
-EM_JS(void, lhEnded, (), { lhPage.ended(); });
+EM_JS(bool, lhMonochrome, (), { return lhPage.monochrome; });
+EM_JS(void, lhSetPhase, (const char* screen, int length, int players), {
+  lhPage.setPhase(UTF8ToString(screen, length), players);
+});
+EM_JS(void, lhEnded, (int status), { lhPage.ended(status); });
 // Gives the browser its event loop back until `ms` have passed (infinite: no limit), a key comes
 // or the page is hidden; says which.
 EM_ASYNC_JS(int, lhWait, (double ms), { return await lhPage.wait(ms); });
 EM_ASYNC_JS(void, lhWaitUntilShown, (), { await lhPage.shown(); });
 // clang-format on
 
-WebBackend::WebBackend(ToneSink& sound)
-    : sound_(sound), canvasPixels_(static_cast<std::size_t>(modeWidth * modeHeight)) {
+WebBackend::WebBackend(ToneSink& sound, std::function<PagePhase()> phase)
+    : sound_(sound),
+      phase_(std::move(phase)),
+      monochrome_(lhMonochrome()),
+      canvasPixels_(static_cast<std::size_t>(modeWidth * modeHeight)) {
   sound_.open();
 }
 
@@ -46,11 +58,20 @@ void WebBackend::present(const ScreenCells& cells, CursorState cursor) {
   page_ = cells;
   cursor_ = cursor;
   draw();
+  tellPhase();
 }
 
-// Copies the cells that changed into the canvas's pixels and sends the rows they span.
+void WebBackend::tellPhase() {
+  PagePhase phase = phase_();
+  if (phase == shownPhase_) return;
+  shownPhase_ = phase;
+  auto name = pageScreenNames[static_cast<std::size_t>(phase.screen)];
+  lhSetPhase(name.data(), static_cast<int>(name.size()), phase.players);
+}
+
+// Copies the cells that changed into the canvas's pixels and sends just those cells, all at once.
 void WebBackend::draw() {
-  const auto& runs = image_.update(page_, cursor_, false, now());
+  const auto& runs = image_.update(page_, cursor_, monochrome_, now());
   if (runs.empty()) return;
   const auto& pixels = image_.pixels();
   for (const auto& run : runs) {
@@ -63,9 +84,7 @@ void WebBackend::draw() {
                      canvasPixels_.begin() + static_cast<std::ptrdiff_t>(first), canvasPixel);
     }
   }
-  int top = runs.front().row * cellHeight;
-  int bottom = (runs.back().row + 1) * cellHeight;
-  lhDrawPixels(canvasPixels_.data(), modeWidth, modeHeight, top, bottom - top);
+  lhDrawCells(canvasPixels_.data(), runs.data(), static_cast<int>(runs.size()));
 }
 
 void WebBackend::takeKeys(std::vector<std::string>& keys) {
@@ -119,5 +138,8 @@ void WebBackend::close() {
   if (!open_) return;
   open_ = false;
   sound_.close();
-  lhEnded();
+}
+
+void WebBackend::showEnd(int status) {
+  lhEnded(status);
 }

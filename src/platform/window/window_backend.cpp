@@ -3,35 +3,65 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
+#include <string_view>
 #include <utility>
 
 #include "platform/clock_seed.h"
+#include "platform/standard_streams.h"
+#include "platform/window/continuations.h"
+#include "platform/window/drawing_choice.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_layout.h"
+#include "platform/window/x11_display.h"
 
 namespace {
 
 constexpr const char* title = "Letterhutsels";
 constexpr int longestSleepMs = 1000;  // caps an endless wait: a missed wake-up costs no more
-constexpr int titleBarRoom = 64;      // what the desktop's decorations may take of its height
+// A stop from outside is seen once the process runs again, and counted from the last look at the
+// clock before it; where the time matters, waits in slices of a tick keep that within a tick.
+constexpr int timedSleepMs = 55;
+constexpr int titleBarRoom = 64;  // what the desktop's decorations may take of its height
 constexpr int smallestWidth = 320, smallestHeight = 240;
+// Beyond any screen there is (8K is 7680 wide): a window made larger keeps its last picture, and
+// no library is asked for pixels at that size.
+constexpr int largestSide = 8192;
 constexpr int interrupted = 128 + 2;  // Ctrl-C ends the program as SIGINT does on a terminal
 
-bool graphicalDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
+// The video drivers that show a window on a display a variable names. SDL would otherwise fall
+// back to drawing off the screen, where nobody sees the window and the program waits for ever;
+// that one, and the others, only when the user names them in SDL_VIDEODRIVER.
+struct DisplayDriver {
+  std::string_view driver;
+  const char* variable;
+};
+constexpr DisplayDriver displayDrivers[] = {{"x11", "DISPLAY"}, {"wayland", "WAYLAND_DISPLAY"}};
+
+const char* setByUser(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// The drivers of the displays that are set, in SDL's order ("x11,wayland"), and what set them
+// ("DISPLAY=:0").
+struct DisplaysSet {
+  std::string drivers, named;
+};
+
+DisplaysSet displaysSet() {
+  DisplaysSet set;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    for (const auto& [driver, variable] : displayDrivers)
+      if (const char* display = setByUser(variable); display && driver == SDL_GetVideoDriver(i)) {
+        set.drivers += (set.drivers.empty() ? "" : ",") + std::string(driver);
+        set.named += (set.named.empty() ? "" : ", ") + std::string(variable) + "=" + display;
+      }
+  return set;
 }
 
 std::string sdlError(const std::string& what) {
   std::string error = SDL_GetError();
   return error.empty() ? what : what + ": " + error;
-}
-
-SDL_Rect modeRect(const CellRun& run) {
-  return {run.column * cellWidth, run.row * cellHeight, run.count * cellWidth, cellHeight};
 }
 
 void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
@@ -41,25 +71,39 @@ void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
 WindowBackend::WindowBackend(ToneSink& speaker) : speaker_(speaker) {}
 
 std::optional<std::string> WindowBackend::open() {
-  if (!graphicalDisplay())
-    return "er is geen grafisch scherm (DISPLAY en WAYLAND_DISPLAY zijn niet gezet); speel in "
-           "een terminal met --terminal";
   const char* noColor = std::getenv("NO_COLOR");  // the common wish for no colours at all
   monochrome_ = noColor && *noColor;
+  // Before anything that may make a library talk; silent or not, the window goes on.
+  savedStderr_ = silenceStderr();
+  if (auto why = openVideo()) {
+    close();
+    restoreStderr(savedStderr_);
+    return why;
+  }
+  watchContinuations();
+  SDL_StartTextInput();
+  speaker_.open();
+  return std::nullopt;
+}
+
+std::optional<std::string> WindowBackend::openVideo() {
+  DisplaysSet displays = displaysSet();
+  if (const char* asked = setByUser(SDL_HINT_VIDEODRIVER))
+    displays.named = std::string("SDL_VIDEODRIVER=") + asked;
+  else if (displays.drivers.empty())
+    return "er is geen grafisch scherm (DISPLAY en WAYLAND_DISPLAY zijn niet gezet); speel in "
+           "een terminal met --terminal";
+  else
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, displays.drivers.c_str());
   SDL_LogSetOutputFunction(ignoreLog, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the program as they always do
   SDL_SetHint(SDL_HINT_APP_NAME, title);
   // Video before the speaker's thread starts: SDL's start-up is not made for two threads at once.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return sdlError("het grafische scherm kan niet worden geopend");
+    return sdlError("het grafische scherm (" + displays.named + ") kan niet worden geopend");
   videoUp_ = true;
-  if (auto why = makeWindow()) {
-    close();
-    return why;
-  }
-  SDL_StartTextInput();
-  speaker_.open();
-  return std::nullopt;
+  endOnLostConnection(savedStderr_ >= 0 ? savedStderr_ : STDERR_FILENO);
+  return makeWindow();
 }
 
 std::optional<std::string> WindowBackend::makeWindow() {
@@ -74,114 +118,41 @@ std::optional<std::string> WindowBackend::makeWindow() {
   SDL_SetWindowMinimumSize(window_, smallestWidth, smallestHeight);
   // A renderer may make the window anew (for OpenGL): hidden till then, so that no window comes
   // and goes.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) return sdlError("het venster kan niet worden getekend");
-  if (!makeTextures()) return sdlError("het venster kan niet worden getekend");
+  view_ = makeView(window_);
+  if (!view_) return sdlError("het venster kan niet worden getekend");
+  if (!panelPixels_.empty()) view_->showPanel(panelPixels_);
   SDL_ShowWindow(window_);
-  show();  // black until the first page
+  draw(true);  // black until the first page
   return std::nullopt;
-}
-
-bool WindowBackend::makeTextures() {
-  if (mode_) SDL_DestroyTexture(mode_);
-  mode_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                            modeWidth, modeHeight);
-  if (!mode_) return false;
-  SDL_SetTextureScaleMode(mode_, SDL_ScaleModeNearest);
-  image_.invalidate();
-  relayout();
-  return true;
-}
-
-// A new window size: the picture's place, and the enlarged copy at its new size.
-void WindowBackend::relayout() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  SideBySide placed = pictureAndPanel(width, height, panelPixels_.empty() ? 0 : sidePanelColumns);
-  picture_ = placed.picture;
-  panelArea_ = placed.panel;
-  Prescale prescale = prescaleFor(picture_);
-  if (enlarged_ && prescale.across == prescale_.across && prescale.down == prescale_.down) return;
-  prescale_ = prescale;
-  if (enlarged_) SDL_DestroyTexture(enlarged_);
-  enlarged_ = nullptr;
-  enlargedValid_ = false;
-  if (prescale_.whole) return;
-  enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                modeWidth * prescale_.across, modeHeight * prescale_.down);
-  if (enlarged_)
-    SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-  else
-    prescale_.whole = true;  // a renderer without targets: nearest neighbour alone
 }
 
 void WindowBackend::close() {
   if (!videoUp_) return;
   speaker_.close();
-  if (enlarged_) SDL_DestroyTexture(enlarged_);
-  if (mode_) SDL_DestroyTexture(mode_);
-  if (panel_) SDL_DestroyTexture(panel_);
-  panel_ = nullptr;
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  view_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  enlarged_ = mode_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  // Video alone: the speaker's keeper may still be letting the audio go, and SDL_Quit would
+  // close the same device beside it and wait for ever on its thread.
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
   videoUp_ = false;
+  stopWatchingContinuations();
+  restoreStderr(savedStderr_);
 }
 
 void WindowBackend::present(const ScreenCells& cells, CursorState cursor) {
   page_ = cells;
   cursor_ = cursor;
   pageSet_ = true;
-  if (renderer_) draw();
+  draw();
 }
 
-// Redraws the cells whose look changed, uploads only those, and shows the window.
-void WindowBackend::draw() {
-  if (!pageSet_) return;
-  const auto& runs = image_.update(page_, cursor_, monochrome_, now());
-  if (runs.empty()) return;
-  const auto& pixels = image_.pixels();
-  for (const CellRun& run : runs) {
-    SDL_Rect rect = modeRect(run);
-    SDL_UpdateTexture(mode_, &rect, &pixels[cellOffset(run.row * screenColumns + run.column)],
-                      modeWidth * static_cast<int>(sizeof(Pixel)));
-  }
-  enlarge(runs);
-  show();
-}
-
-// Brings the enlarged copy up to date: the changed cells, or all of it when it was lost.
-void WindowBackend::enlarge(const std::vector<CellRun>& runs) {
-  if (prescale_.whole) return;
-  SDL_SetRenderTarget(renderer_, enlarged_);
-  if (!enlargedValid_) {
-    SDL_RenderCopy(renderer_, mode_, nullptr, nullptr);
-  } else {
-    for (const CellRun& run : runs) {
-      SDL_Rect from = modeRect(run);
-      SDL_Rect to{from.x * prescale_.across, from.y * prescale_.down, from.w * prescale_.across,
-                  from.h * prescale_.down};
-      SDL_RenderCopy(renderer_, mode_, &from, &to);
-    }
-  }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  enlargedValid_ = true;
-}
-
-void WindowBackend::show() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (pageSet_) {
-    if (!prescale_.whole && !enlargedValid_) enlarge({});
-    SDL_Rect area{picture_.x, picture_.y, picture_.width, picture_.height};
-    SDL_RenderCopy(renderer_, prescale_.whole ? mode_ : enlarged_, nullptr, &area);
-  }
-  if (!panelPixels_.empty() && panelArea_.width > 0) showPanel();
-  SDL_RenderPresent(renderer_);
+// Redraws the cells whose look changed and shows those; `whole`: shows all of the window again.
+void WindowBackend::draw(bool whole) {
+  if (!view_ || tooLarge_) return;
+  static const std::vector<CellRun> none;
+  const auto& changed = pageSet_ ? image_.update(page_, cursor_, monochrome_, now()) : none;
+  if (whole || !changed.empty()) view_->show(pageSet_ ? image_.pixels().data() : nullptr, changed);
 }
 
 void WindowBackend::handle(const SDL_Event& event) {
@@ -198,14 +169,9 @@ void WindowBackend::handle(const SDL_Event& event) {
       for (auto& key : keysOfText(event.text.text, SDL_GetModState())) keep(std::move(key));
       break;
     case SDL_RENDER_TARGETS_RESET:
-      enlargedValid_ = false;
-      show();
-      break;
     case SDL_RENDER_DEVICE_RESET:
-      enlarged_ = nullptr;  // gone with the device
-      mode_ = panel_ = nullptr;
-      if (!makeTextures()) throw ProgramEnd{1};
-      draw();
+      if (!view_->handle(event)) throw ProgramEnd{1};
+      draw(true);
       break;
     default:
       break;
@@ -217,11 +183,11 @@ void WindowBackend::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
       throw ProgramEnd{0};
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      relayout();
-      show();
+      resized();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      show();
+      view_->expose();
+      draw(true);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -237,6 +203,14 @@ void WindowBackend::handleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+void WindowBackend::resized() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  tooLarge_ = width > largestSide || height > largestSide;
+  view_->relayout();
+  draw(true);
+}
+
 void WindowBackend::handleKey(const SDL_KeyboardEvent& event) {
   const SDL_Keysym& key = event.keysym;
   bool alt = key.mod & KMOD_ALT, ctrl = key.mod & KMOD_CTRL;
@@ -248,9 +222,25 @@ void WindowBackend::handleKey(const SDL_KeyboardEvent& event) {
   if (auto pcKey = keyOfKeyDown(key)) keep(std::move(*pcKey));
 }
 
+// A window manager makes a window cover the screen when asked; on an X server without one (a
+// kiosk) nobody would, and the window covers the screen by its own place and size.
 void WindowBackend::toggleFullScreen() {
-  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  bool full = windowedAt_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (windowedAt_) {
+    SDL_SetWindowSize(window_, windowedAt_->w, windowedAt_->h);
+    SDL_SetWindowPosition(window_, windowedAt_->x, windowedAt_->y);
+    windowedAt_.reset();
+  } else if (full || windowManaged(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_Rect at, screen;
+    SDL_GetWindowPosition(window_, &at.x, &at.y);
+    SDL_GetWindowSize(window_, &at.w, &at.h);
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
+    windowedAt_ = at;
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+  }
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the full screen
 }
 
@@ -265,9 +255,9 @@ void WindowBackend::setHidden(bool hidden) {
   }
 }
 
+// Keys beyond the keyboard buffer are lost, as on the PC.
 void WindowBackend::showSidePanel(const SidePanel& panel) {
   constexpr int width = sidePanelColumns * cellWidth;
-  bool first = panelPixels_.empty();
   panelPixels_.resize(static_cast<std::size_t>(width * modeHeight));
   for (std::size_t i = 0; i < panel.size(); ++i) {
     int row = static_cast<int>(i) / sidePanelColumns,
@@ -277,28 +267,9 @@ void WindowBackend::showSidePanel(const SidePanel& panel) {
         &panelPixels_[static_cast<std::size_t>(row * cellHeight * width + column * cellWidth)],
         width);
   }
-  panelUploaded_ = false;
-  if (!renderer_) return;
-  if (first) relayout();
-  show();
-}
-
-// The panel's texture is made when it is first shown, and again after the device was lost.
-void WindowBackend::showPanel() {
-  constexpr int width = sidePanelColumns * cellWidth;
-  if (!panel_) {
-    panel_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
-                               modeHeight);
-    if (!panel_) return;
-    SDL_SetTextureScaleMode(panel_, SDL_ScaleModeLinear);
-    panelUploaded_ = false;
-  }
-  if (!panelUploaded_)
-    SDL_UpdateTexture(panel_, nullptr, panelPixels_.data(),
-                      width * static_cast<int>(sizeof(Pixel)));
-  panelUploaded_ = true;
-  SDL_Rect area{panelArea_.x, panelArea_.y, panelArea_.width, panelArea_.height};
-  SDL_RenderCopy(renderer_, panel_, nullptr, &area);
+  if (!view_) return;
+  view_->showPanel(panelPixels_);
+  draw(true);
 }
 
 void WindowBackend::enableWake() {
@@ -313,13 +284,12 @@ void WindowBackend::wake() {
   SDL_PushEvent(&event);
 }
 
-// Keys beyond the keyboard buffer are lost, as on the PC.
 void WindowBackend::keep(std::string key) {
   if (pending_.size() < typeAheadSize) pending_.push_back(std::move(key));
 }
 
 void WindowBackend::takeKeys(std::vector<std::string>& keys) {
-  if (!renderer_) return;
+  if (!view_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
   for (auto& key : pending_) keys.push_back(std::move(key));
@@ -329,7 +299,7 @@ void WindowBackend::takeKeys(std::vector<std::string>& keys) {
 // Sleeps on the window's events until `seconds`, or until the next blink phase changes what is
 // shown; a key, a close or a blink ends the wait.
 void WindowBackend::waitUntil(double seconds) {
-  if (!renderer_ || !pending_.empty()) return;
+  if (!view_ || !pending_.empty()) return;
   double from = now();
   double wake = clock_.standing() ? seconds : std::min(seconds, image_.nextChange(from));
   double remainingMs = (wake - from) * 1000;
@@ -337,8 +307,8 @@ void WindowBackend::waitUntil(double seconds) {
     draw();
     return;
   }
-  int timeout =
-      remainingMs >= longestSleepMs ? longestSleepMs : static_cast<int>(std::ceil(remainingMs));
+  int longest = std::isfinite(wake) && !clock_.standing() ? timedSleepMs : longestSleepMs;
+  int timeout = remainingMs >= longest ? longest : static_cast<int>(std::ceil(remainingMs));
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeout)) {
     handle(event);
@@ -347,7 +317,17 @@ void WindowBackend::waitUntil(double seconds) {
   draw();
 }
 
+// A stop is seen once the process runs again, before the clock is read: the clock stands still
+// from its last look before the stop, and the tones wait as long.
 double WindowBackend::now() {
+  if (long count = continuationCount(); count != continuationsSeen_) {
+    continuationsSeen_ = count;
+    if (!clock_.standing()) {
+      clock_.stopAtLastLook();
+      speaker_.hold();
+      speaker_.resume(clock_.run());
+    }
+  }
   return clock_.now();
 }
 

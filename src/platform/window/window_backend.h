@@ -4,6 +4,7 @@
 // terminal's, and sleeping on events between changes so that a waiting game costs no CPU.
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 #include "platform/pausable_clock.h"
 #include "platform/raster/screen_image.h"
 #include "platform/side_panel.h"
-#include "platform/window/window_layout.h"
+#include "platform/window/window_view.h"
 
 class WindowBackend : public Backend {
  public:
@@ -22,8 +23,9 @@ class WindowBackend : public Backend {
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
 
-  // Opens the window. Shows nothing and returns why when it cannot: no graphical display, no
-  // video driver, a window or renderer that cannot be made.
+  // Opens the window. Shows nothing and returns why when it cannot: no graphical display or one
+  // that cannot be reached, no video driver, a window that cannot be made or drawn. Until close,
+  // what the libraries print on stderr goes nowhere.
   std::optional<std::string> open();
 
   // Lets any thread end a wait, as a key does (the phones' hub, when a key or a seat comes):
@@ -45,30 +47,25 @@ class WindowBackend : public Backend {
   void close() override;
 
  private:
+  std::optional<std::string> openVideo();
   std::optional<std::string> makeWindow();
-  bool makeTextures();
-  void relayout();
-  void draw();
-  void enlarge(const std::vector<CellRun>& runs);
-  void show();
+  void draw(bool whole = false);
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKey(const SDL_KeyboardEvent& event);
+  void resized();
   void toggleFullScreen();
   void setHidden(bool hidden);
   void keep(std::string key);
-  void showPanel();
 
   ToneSink& speaker_;
+  int savedStderr_ = -1;
   bool monochrome_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* mode_ = nullptr;      // the 720x400 picture
-  SDL_Texture* enlarged_ = nullptr;  // enlarged by whole pixels, where the scale is not whole
-  Area picture_;                     // where the picture stands in the window's pixels
-  Prescale prescale_;
-  bool enlargedValid_ = false;
+  std::unique_ptr<WindowView> view_;
+  bool tooLarge_ = false;               // a size no screen has: the last picture stays
+  std::optional<SDL_Rect> windowedAt_;  // where the window stood before it covered the screen
 
   ScreenImage image_;
   ScreenCells page_{};
@@ -77,10 +74,8 @@ class WindowBackend : public Backend {
   std::vector<std::string> pending_;  // keys that arrived, for takeKeys
   std::uint32_t wakeEvent_ = 0;       // the wake's event type, once enabled
   std::vector<Pixel> panelPixels_;    // the phones' panel, once there is one
-  SDL_Texture* panel_ = nullptr;      // its pixels, uploaded
-  bool panelUploaded_ = false;
-  Area panelArea_;  // where it stands in the window's pixels; empty where there is no room
 
-  // Stands still while the window is hidden: the game cannot be seen.
+  // Stands still while the window is hidden and while the process is stopped.
   PausableClock clock_;
+  long continuationsSeen_ = 0;
 };

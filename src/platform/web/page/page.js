@@ -1,52 +1,87 @@
 'use strict';
-// The page's side of the web console: the canvas, the keys (keyboard, touch buttons, the letters
-// field), Web Audio, the waits and the end. The game calls in through `lhPage`; nothing here knows
-// the game.
+// The page's side of the web console: the canvas, the keys, the waits, the screen at hand and the
+// end. The game calls in through `lhPage`; nothing here knows the game beyond the names of its
+// screens (PageScreen in page_phase.h). The sound is sound.js's, the touch controls touch.js's,
+// the start start.js's.
 const lhPage = (() => {
-  const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d');
   const testing = new URLSearchParams(location.search).has('test');
+  const canvas = document.getElementById('screen');
+  // Opaque, and shown as soon as drawn without waiting on the rest of the page: a blink of the
+  // cursor costs the browser half as much.
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
 
-  // The screen: the pixels of the wasm memory, sent for the rows that changed, into a picture of the
+  // The screen: the cells that changed, from the picture in the wasm memory, into a picture of the
   // mode's own 720x400. The canvas holds it enlarged by whole pixels to at least the canvas's size
   // on the screen, and the browser's smoothing brings that down to the size: sharp at any scale,
   // every pixel of the mode as wide as the next.
+  const cellWidth = 9, cellHeight = 16;
   const picture = document.createElement('canvas');
   picture.width = 720;
   picture.height = 400;
   const pictureContext = picture.getContext('2d');
   let image = null;
   let lastDrawMs = 0;  // for the benchmarks: when the screen last changed
-  function enlarge(top, rows) {
-    const down = canvas.height / picture.height;
+  const drawLog = [];  // for the tests: every rectangle of the mode drawn, [x, y, width, height]
+  function enlarge(x, y, width, height) {
+    const across = canvas.width / picture.width, down = canvas.height / picture.height;
     context.imageSmoothingEnabled = false;
-    context.drawImage(picture, 0, top, picture.width, rows, 0, top * down, canvas.width, rows * down);
+    context.drawImage(picture, x, y, width, height, x * across, y * down, width * across, height * down);
   }
-  function draw(heap, pointer, width, height, top, rows) {
+  // `runs`: row, column and count of each run of cells that changed. The picture takes them all
+  // before the canvas does, so that the browser copies the picture once.
+  function draw(heap, pointer, runs) {
     if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pointer) {
-      image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, width * height * 4),
-                            width, height);
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, 720 * 400 * 4), 720, 400);
     }
-    pictureContext.putImageData(image, 0, 0, 0, top, width, rows);
-    enlarge(top, rows);
-    if (testing) lastDrawMs = performance.now();
+    const rects = [];
+    for (let i = 0; i < runs.length; i += 3) {
+      rects.push([runs[i + 1] * cellWidth, runs[i] * cellHeight, runs[i + 2] * cellWidth, cellHeight]);
+    }
+    for (const [x, y, width, height] of rects) pictureContext.putImageData(image, 0, 0, x, y, width, height);
+    for (const rect of rects) enlarge(...rect);
+    if (testing) {
+      lastDrawMs = performance.now();
+      drawLog.push(...rects);
+    }
   }
+  // The whole picture again, on a canvas that is new or that the browser gave back empty. The wasm
+  // memory holds it whole (unless it grew since, when the picture canvas still has it).
+  function drawAll() {
+    if (image && image.data.length) pictureContext.putImageData(image, 0, 0);
+    enlarge(0, 0, picture.width, picture.height);
+  }
+  for (const lost of [canvas, picture]) lost.addEventListener('contextrestored', drawAll);
 
-  // As large as the room above the bar allows, at the 4:3 of a monitor.
+  // As large as the stage allows, at the 4:3 of a monitor. Past some tens of megapixels a browser
+  // may refuse or lose the canvas: beyond that it stays smaller and is enlarged as it is shown.
   const stage = document.getElementById('stage');
+  const canvasPixelLimit = 32e6;
   function fit() {
     const width = Math.floor(Math.min(stage.clientWidth, stage.clientHeight * 4 / 3));
     const height = Math.floor(width * 3 / 4);
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
-    const across = Math.max(1, Math.ceil(width * devicePixelRatio / picture.width));
-    const down = Math.max(1, Math.ceil(height * devicePixelRatio / picture.height));
+    let across = Math.max(1, Math.ceil(width * devicePixelRatio / picture.width));
+    let down = Math.max(1, Math.ceil(height * devicePixelRatio / picture.height));
+    const over = Math.sqrt(across * down * picture.width * picture.height / canvasPixelLimit);
+    if (over > 1) {
+      across = Math.max(1, Math.floor(across / over));
+      down = Math.max(1, Math.floor(down / over));
+    }
+    canvas.style.imageRendering = picture.width * across < width * devicePixelRatio ? 'pixelated' : '';
     if (canvas.width === picture.width * across && canvas.height === picture.height * down) return;
     canvas.width = picture.width * across;  // which clears it
     canvas.height = picture.height * down;
-    enlarge(0, picture.height);
+    drawAll();
   }
   new ResizeObserver(fit).observe(stage);
+  // A move to a screen of another density changes no size, only devicePixelRatio.
+  (function watchDensity() {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+      fit();
+      watchDensity();
+    }, {once: true});
+  })();
 
   // Keys as codes: a Unicode character, or extendedBase plus a PC scan code. The console takes them
   // when it looks; a wait ends as soon as one comes.
@@ -57,11 +92,13 @@ const lhPage = (() => {
   const keys = [];
   const keyLog = [];  // for the tests: every code given to the console
   let wakeUp = null;
+  const sound = lhSound(testing);
   function pushKey(code) {
+    if (!running) return;
     if (testing) keyLog.push(code);
     if (keys.length < typeAheadSize) keys.push(code);
     if (wakeUp) wakeUp(byKey);
-    startSound();
+    sound.start();
   }
   function nextKey() {
     return keys.length ? keys.shift() : -1;
@@ -95,7 +132,8 @@ const lhPage = (() => {
     }
   });
 
-  // What the game uses never reaches the browser; F1-F10 reach both; the rest stays the browser's.
+  // What the game uses never reaches the browser, F1-F10 included (as on a PC, the game answers
+  // them with its beep); the rest stays the browser's.
   const gameKeys = {Enter: 13, Tab: 9, Escape: 27, Backspace: 8};
   const scanCodes = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
@@ -106,149 +144,119 @@ const lhPage = (() => {
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     if (!altGraph && (event.ctrlKey || event.altKey || event.metaKey)) return null;
     const key = event.key;
-    if ([...key].length === 1) return {code: key.codePointAt(0), own: true};
-    if (key === 'Tab' && event.shiftKey) return {code: extendedBase + shiftTab, own: true};
-    if (key in gameKeys) return {code: gameKeys[key], own: true};
-    if (key in scanCodes) return {code: extendedBase + scanCodes[key], own: true};
+    if ([...key].length === 1) return key.codePointAt(0);
+    if (key === 'Tab' && event.shiftKey) return extendedBase + shiftTab;
+    if (key in gameKeys) return gameKeys[key];
+    if (key in scanCodes) return extendedBase + scanCodes[key];
     const f = /^F([1-9]|10)$/.exec(key);
-    if (f) return {code: extendedBase + f1 + Number(f[1]) - 1, own: false};
+    if (f) return extendedBase + f1 + Number(f[1]) - 1;
     return null;
   }
   let running = true;
+  let keyboardSeen = false;
   window.addEventListener('keydown', (event) => {
     if (!running || event.isComposing) return;
-    const key = keyOf(event);
-    if (!key) return;
-    if (key.own) event.preventDefault();
-    pushKey(key.code);
+    const code = keyOf(event);
+    if (code === null) return;
+    event.preventDefault();
+    if (!keyboardSeen) {
+      keyboardSeen = true;
+      document.body.classList.add('keyboard');
+    }
+    pushKey(code);
+  });
+  window.addEventListener('pointerdown', () => sound.start());
+
+  // The screen at hand, as the game tells it; a game is in progress from the player count to the
+  // result.
+  const inGameScreens = new Set(['playerCount', 'round', 'answer', 'question', 'result']);
+  let phase = {screen: 'menu', players: 0};
+  const phaseListeners = [];
+  function setPhase(screen, players) {
+    phase = {screen, players};
+    document.body.dataset.screen = screen;
+    for (const listener of phaseListeners) listener(phase);
+  }
+  const inGame = () => running && inGameScreens.has(phase.screen);
+  // Leaving or reloading in the middle of a game asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (!inGame()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+  // The screen stays on during a game, where the browser allows it (a secure origin).
+  let wakeLock = null;  // the request, which gives the lock or null
+  let awake = false;
+  async function keepAwake() {
+    const wanted = inGame() && !document.hidden && 'wakeLock' in navigator;
+    if (wanted && !wakeLock) {
+      wakeLock = navigator.wakeLock.request('screen').then((lock) => {
+        awake = true;
+        lock.addEventListener('release', () => {
+          awake = false;
+        });
+        return lock;
+      }, () => null);
+    } else if (!wanted && wakeLock) {
+      const lock = await wakeLock;
+      wakeLock = null;
+      if (lock) lock.release();
+    }
+  }
+  phaseListeners.push(keepAwake);
+  // A hidden page loses its lock; it asks again when seen.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) wakeLock = null;
+    keepAwake();
   });
 
-  // Touch: buttons for the keys the game needs, the device's own keyboard for letters through a
-  // field that stays empty. Shown where the main pointer is a finger.
-  const touchKeys = document.getElementById('touch-keys');
-  const letters = document.getElementById('letters');
-  touchKeys.hidden = !matchMedia('(pointer: coarse)').matches;
-  for (const button of touchKeys.querySelectorAll('button')) {
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();  // keeps the page still
-      pushKey(Number(button.dataset.key));
-    });
-    // The focus stays in the letters field, and the phone's keyboard up.
-    button.addEventListener('mousedown', (event) => event.preventDefault());
+  // The monochrome display: the page's switch, kept in its storage, or else the system's wish for
+  // more contrast. The game's display kind is chosen at its start, so the switch starts it again.
+  const monochromeKey = 'letterhutsels.monochrome';
+  function storedMonochrome() {
+    try {
+      return localStorage.getItem(monochromeKey);
+    } catch {
+      return null;  // storage refused: the system's wish alone
+    }
   }
-  letters.addEventListener('input', () => {
-    for (const c of letters.value) pushKey(c.codePointAt(0));
-    letters.value = '';
+  const stored = storedMonochrome();
+  const monochrome = stored !== null ? stored === '1' : matchMedia('(prefers-contrast: more)').matches;
+  const monochromeSwitch = document.getElementById('monochrome');
+  monochromeSwitch.setAttribute('aria-pressed', String(monochrome));
+  monochromeSwitch.addEventListener('click', () => {
+    try {
+      localStorage.setItem(monochromeKey, monochrome ? '0' : '1');
+    } catch {
+      return;
+    }
+    location.reload();
   });
-  window.addEventListener('pointerdown', startSound);
 
-  // Sound: each note of the console's timeline as a square wave on the audio clock, a little
-  // behind the console as the native speaker is. Browsers start audio at a gesture only; while the
-  // timeline is silent the audio context is suspended.
-  const sound = (() => {
-    const latency = 0.015;  // seconds
-    const earliest = 0.003;  // after the audio clock's now: a render quantum and a little
-    const fade = 0.001;     // in and out within the note, so that its edges do not click
-    const volume = 0.15;
-    const audibleLimit = 20000;
-    const idleSeconds = 0.5;  // of silence before suspending
-    let audio = null;
-    let pending = [];
-    let last = {endMs: -Infinity, audioEnd: 0};
-    let suspendTimer = null;
-    const log = {console: [], scheduled: []};
-
-    function start() {
-      if (audio) return;
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      audio = new Context();
-      document.getElementById('sound-note').hidden = true;
-      if (audio.state === 'running') suspendWhenSilent();
-    }
-    function play(startMs, hz, seconds) {
-      if (testing) log.console.push({startMs, hz, seconds});
-      if (!audio || hz >= audibleLimit || seconds <= 0) return;
-      pending.push({startMs, hz, seconds});
-      if (held) return;
-      if (audio.state === 'running') flush();
-      else audio.resume().then(flush, () => {});
-    }
-    function flush() {
-      for (const note of pending) schedule(note);
-      pending = [];
-      suspendWhenSilent();
-    }
-    // A note that follows the previous one without a gap starts where that one ended on the audio
-    // clock, so that the timeline's joins stay exact. A note whose place has passed while the audio
-    // woke up starts at once, whole, and those that follow it keep their places after it.
-    function schedule(note) {
-      const follows = Math.abs(note.startMs - last.endMs) < 1e-3;
-      const mapped = audio.currentTime + (note.startMs - performance.now()) / 1000 + latency;
-      const at = Math.max(follows ? last.audioEnd : mapped, audio.currentTime + earliest);
-      const end = at + note.seconds;
-      last = {endMs: note.startMs + note.seconds * 1000, audioEnd: end};
-      const oscillator = new OscillatorNode(audio, {type: 'square', frequency: note.hz});
-      const envelope = new GainNode(audio, {gain: 0});
-      const edge = Math.min(fade, note.seconds / 2);
-      envelope.gain.setValueAtTime(0, at);
-      envelope.gain.linearRampToValueAtTime(volume, at + edge);
-      envelope.gain.setValueAtTime(volume, end - edge);
-      envelope.gain.linearRampToValueAtTime(0, end);
-      oscillator.connect(envelope).connect(audio.destination);
-      oscillator.start(at);
-      oscillator.stop(end);
-      if (testing) {
-        const late = at - mapped;  // behind the console's time plus the latency
-        log.scheduled.push({startMs: note.startMs, hz: oscillator.frequency.value, start: at, stop: end, late});
-      }
-    }
-    function suspendWhenSilent() {
-      clearTimeout(suspendTimer);
-      const silentIn = Math.max(0, last.audioEnd - audio.currentTime) + idleSeconds;
-      suspendTimer = setTimeout(() => {
-        if (!pending.length && audio.currentTime >= last.audioEnd) audio.suspend();
-        else suspendWhenSilent();
-      }, silentIn * 1000);
-    }
-    // The console's clock stands still: so does the audio clock, and every note still to come
-    // sounds as much later as the clock stood.
-    let held = false;
-    function hold() {
-      held = true;
-      clearTimeout(suspendTimer);
-      if (audio) audio.suspend();
-    }
-    function resume(stoodMs) {
-      if (!held) return;
-      held = false;
-      last.endMs += stoodMs;
-      for (const note of pending) note.startMs += stoodMs;
-      if (audio && (pending.length || last.audioEnd > audio.currentTime)) {
-        audio.resume().then(flush, () => {});
-      }
-    }
-    function close() {
-      if (!audio) return;
-      clearTimeout(suspendTimer);
-      const left = Math.max(0, last.audioEnd - audio.currentTime);
-      setTimeout(() => audio.close(), left * 1000 + 50);
-    }
-    const state = () => (audio ? audio.state : 'none');
-    return {start, play, hold, resume, close, log, state};
-  })();
-  function startSound() {
-    sound.start();
+  // A message in place of the game, for what keeps it from starting or ends it.
+  const message = document.getElementById('message');
+  function tell(text) {
+    message.querySelector('p').textContent = text;
+    message.hidden = false;
   }
+  message.querySelector('button').addEventListener('click', () => location.reload());
 
-  // The end: the last screen stays, with a way to start again.
+  // The end: the last screen stays, with a way to start again, and what went wrong if anything.
   const restart = document.getElementById('restart');
   restart.addEventListener('click', () => location.reload());
-  function ended() {
+  const errorLines = [];  // what the program wrote on its standard error
+  function ended(status) {
     running = false;
-    touchKeys.hidden = true;
+    setPhase('ended', 0);
     restart.hidden = false;
     restart.focus();
+    if (status !== 0) stopped();
+  }
+  // The program stopped on an error: its exit status, or the runtime's trap.
+  function stopped() {
+    running = false;
+    const detail = errorLines.length ? `: ${errorLines.join(' ')}` : '';
+    tell(`Het spel is gestopt door een fout${detail}. Laad de pagina opnieuw om weer te spelen.`);
   }
 
   document.getElementById('fullscreen').addEventListener('click', () => {
@@ -257,7 +265,14 @@ const lhPage = (() => {
   });
 
   return {
-    draw, nextKey, wait, shown, ended, sound, keyLog,
+    draw, nextKey, wait, shown, ended, stopped, setPhase, sound, keyLog, drawLog, pushKey, tell, errorLines,
+    monochrome, phaseListeners, inGame,
+    get phase() {
+      return phase;
+    },
+    get awake() {
+      return awake;
+    },
     get lastDrawMs() {
       return lastDrawMs;
     },
