@@ -50,7 +50,9 @@ int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
     panelSeats = now;
   };
   PhoneKeys<phones::Hub> keys(screen, *hub, followSeats);
+  screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });
   int status = openAndRun(screen, keys);
+  screen.onStandingStill({});  // the screen is closed later, when the keys and the hub are gone
   joinDesk = nullptr;
   return status;
 }

@@ -25,7 +25,7 @@ class PhoneKeys : public Backend {
 
   void takeKeys(std::vector<std::string>& keys) override {
     onLook_();
-    hub_.publish(phonePhase());
+    publish();
     auto first = static_cast<std::ptrdiff_t>(keys.size());
     keyboard_.takeKeys(keys);
     auto arrival = phones::Clock::now();
@@ -48,8 +48,22 @@ class PhoneKeys : public Backend {
   }
   void close() override { keyboard_.close(); }
 
+  // The screen's clock stands still or runs again: the phones hear it at once, since the game
+  // looks for no keys while it stands.
+  void setStandingStill(bool standing) {
+    standing_ = standing;
+    publish();
+  }
+
  private:
   Backend& keyboard_;
   Hub& hub_;
   std::function<void()> onLook_;
+  bool standing_ = false;
+
+  void publish() {
+    phones::Phase phase = phonePhase();
+    phase.standingStill = standing_;
+    hub_.publish(phase);
+  }
 };

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,20 @@ TEST(PausableClock, TimePointsFollowTheTimeStood) {
   auto after = PausableClock::Clock::now();
   EXPECT_GE(at, before - 1us);  // the conversion to seconds and back may round
   EXPECT_LE(at, after + 1us);
+}
+
+// Whoever must know (the phones) hears each change once, however often it is asked for.
+TEST(PausableClock, TellsEachStandAndRunOnce) {
+  PausableClock clock;
+  std::vector<bool> told;
+  clock.onStanding([&told](bool standing) { told.push_back(standing); });
+  clock.stop();
+  clock.stopAtLastLook();
+  clock.run();
+  clock.run();
+  clock.stopAtLastLook();
+  clock.stop();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace

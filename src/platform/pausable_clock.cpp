@@ -9,11 +9,17 @@ double PausableClock::now() const {
 }
 
 void PausableClock::stop() {
-  if (!stoppedAt_) stoppedAt_ = Clock::now();
+  standFrom(Clock::now());
 }
 
 void PausableClock::stopAtLastLook() {
-  if (!stoppedAt_) stoppedAt_ = lastLook_;
+  standFrom(lastLook_);
+}
+
+void PausableClock::standFrom(Clock::time_point at) {
+  if (stoppedAt_) return;
+  stoppedAt_ = at;
+  if (listener_) listener_(true);
 }
 
 PausableClock::Clock::duration PausableClock::run() {
@@ -22,6 +28,7 @@ PausableClock::Clock::duration PausableClock::run() {
   Clock::duration stood = std::max(Clock::duration{}, lastLook_ - *stoppedAt_);
   stood_ += stood;
   stoppedAt_.reset();
+  if (listener_) listener_(false);
   return stood;
 }
 

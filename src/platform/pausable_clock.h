@@ -3,7 +3,9 @@
 // stood still because it could not be seen or could not run (suspended, stopped from outside, its
 // output blocked, the too-small notice showing, the window minimised). On return it goes on from
 // the moment it stopped.
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "console/backend.h"
 
@@ -24,6 +26,10 @@ class PausableClock {
   // Runs again; how long it stood (zero when it was running).
   Clock::duration run();
 
+  // Told `true` each time the clock comes to stand and `false` each time it runs again, on the
+  // thread that stops and runs it.
+  void onStanding(std::function<void(bool)> listener) { listener_ = std::move(listener); }
+
   // A moment of now()'s scale on the monotonic clock, as the clock stands at present.
   Clock::time_point timePoint(double seconds) const;
 
@@ -32,4 +38,7 @@ class PausableClock {
   mutable Clock::time_point lastLook_ = origin_;
   Clock::duration stood_{};
   std::optional<Clock::time_point> stoppedAt_;
+  std::function<void(bool)> listener_;
+
+  void standFrom(Clock::time_point at);
 };

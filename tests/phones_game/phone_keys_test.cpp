@@ -92,3 +92,14 @@ TEST_F(PhoneKeysTest, KeyboardBuzzesTheHubRacesAreKeptFromTheGame) {
   EXPECT_EQ(polled(2), (std::vector<std::string>{"x", ""}));
   EXPECT_EQ(hub.raced, (std::vector<std::string>{"1", "2"}));
 }
+
+// While the screen's clock stands the game looks for no keys: the phones hear it at once.
+TEST_F(PhoneKeysTest, TheHubHearsAtOnceThatTheClockStandsStill) {
+  keys->setStandingStill(true);
+  ASSERT_EQ(hub.published.size(), 1u);
+  EXPECT_TRUE(hub.published.back().standingStill);
+  console.pollKey();
+  EXPECT_TRUE(hub.published.back().standingStill) << "every look tells it while it stands";
+  keys->setStandingStill(false);
+  EXPECT_FALSE(hub.published.back().standingStill);
+}

@@ -2,6 +2,7 @@
 // The console on a real terminal through ncursesw: the 80x25 screen centred in the window, keys
 // decoded into the PC's, sleeping on input so that a waiting game costs no CPU, and the terminal
 // given back exactly as it was however the program ends.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ class TerminalBackend : public Backend {
   // Shows `panel` right of the screen from now on, in a terminal of at least 114 columns; the
   // two stand centred together.
   void showSidePanel(const SidePanel& panel);
+
+  // Told `true` when the game's clock comes to stand (the game cannot be seen or run) and `false`
+  // when it runs again; on the game's thread.
+  void onStandingStill(std::function<void(bool)> listener) {
+    clock_.onStanding(std::move(listener));
+  }
 
   bool hasColor() const override { return cells_.hasColor(); }
   void present(const ScreenCells& cells, CursorState cursor) override;

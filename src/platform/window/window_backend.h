@@ -4,6 +4,7 @@
 // terminal's, and sleeping on events between changes so that a waiting game costs no CPU.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,12 @@ class WindowBackend : public Backend {
   // Shows `panel` beside the picture from now on, where the window is wider than 4:3; the two
   // stand centred together.
   void showSidePanel(const SidePanel& panel);
+
+  // Told `true` when the game's clock comes to stand (the game cannot be seen or run) and `false`
+  // when it runs again; on the game's thread.
+  void onStandingStill(std::function<void(bool)> listener) {
+    clock_.onStanding(std::move(listener));
+  }
 
   bool hasColor() const override { return !monochrome_; }
   void present(const ScreenCells& cells, CursorState cursor) override;
