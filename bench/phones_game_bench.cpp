@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "join_card.h"
 #include "process_stats.h"
 #include "pty_terminal.h"
 #include "report.h"
@@ -26,20 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 const Launch withPhones{.arguments = {"--terminal", "--phones=0", "--phones-bind=127.0.0.1"}};
 constexpr int buzzRuns = 25;
-
-struct JoinCard {
-  std::uint16_t port = 0;
-  std::string code;
-};
-
-// The port and the room code as the join screen writes them out.
-std::optional<JoinCard> joinCardIn(const std::string& screen) {
-  std::smatch address, code;
-  if (!std::regex_search(screen, address, std::regex("http://127\\.0\\.0\\.1:(\\d+)/")) ||
-      !std::regex_search(screen, code, std::regex("de code in: ([A-Z]{4})")))
-    return std::nullopt;
-  return JoinCard{static_cast<std::uint16_t>(std::stoi(address[1])), code[1]};
-}
 
 std::optional<JoinCard> readJoinScreen(PtyTerminal& terminal) {
   if (!terminal.waitForText("SPELEN MET TELEFOONS")) return std::nullopt;

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "join_card.h"
 #include "png_file.h"
 #include "window_program.h"
 
@@ -33,19 +34,16 @@ int main(int argc, char** argv) {
                         {.arguments = {"--window", "--phones", "--phones-bind=127.0.0.1"}});
   if (!program.waitForWindow() || !program.waitForTextAt(1, 27, "SPELEN MET TELEFOONS"))
     return fail("no join screen");
-  std::smatch address, code;
-  std::string screen = program.lastScreenText();
-  if (!std::regex_search(screen, address, std::regex("http://127\\.0\\.0\\.1:\\d+/")) ||
-      !std::regex_search(screen, code, std::regex("de code in: ([A-Z]{4})")))
-    return fail("no address on the join screen");
+  std::optional<JoinCard> card = joinCardIn(program.lastScreenText());
+  if (!card) return fail("no address on the join screen");
   // As wide as a 16:9 screen (Xvfb has no window manager for the full screen to ask).
   std::string id = std::to_string(program.window());
   std::string widen = "DISPLAY=" + display.name() + " xdotool windowmove " + id +
                       " 0 0 windowsize " + id + " 1920 1080";
   if (std::system(widen.c_str()) != 0) return fail("the window cannot be widened");
 
-  std::string phone = "node '" LH_SOURCE_DIR "/tools/phone_picture.js' '" + address.str() + "J/" +
-                      code[1].str() + "' '" + folder + "/phone.png'";
+  std::string phone = "node '" LH_SOURCE_DIR "/tools/phone_picture.js' '" + card->pageUrl() +
+                      "' '" + folder + "/phone.png'";
   std::unique_ptr<FILE, int (*)(FILE*)> page(popen(phone.c_str(), "r"), pclose);
   char said[32] = "";
   if (!page || !std::fgets(said, sizeof said, page.get()) || std::string(said) != "seated\n")

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "join_card.h"
 #include "pty_terminal.h"
 #include "qr_scan.h"
 #include "window_program.h"
@@ -28,11 +29,8 @@ std::string decoded(const Picture& picture) {
 
 // The join address as the QR code holds it, from the address the join screen writes out.
 std::string joinUrl(const std::string& screen) {
-  std::smatch address, code;
-  if (!std::regex_search(screen, address, std::regex("http://(127\\.0\\.0\\.1:\\d+)/")) ||
-      !std::regex_search(screen, code, std::regex("de code in: ([A-Z]{4})")))
-    return "";
-  return "HTTP://" + address[1].str() + "/J/" + code[1].str();
+  std::optional<JoinCard> card = joinCardIn(screen);
+  return card ? card->joinUrl() : "";
 }
 
 }  // namespace
