@@ -201,8 +201,9 @@ void reconnect() {
   }
   int status = out ? pclose(out.release()) : -1;
   if (figures == 0 || status != 0)
-    unmeasured(what, "needs make web, chromium and npm ci in tests/web (exit " +
-                         std::to_string(status) + ")");
+    unmeasured(what, "the browser's script failed (exit " + std::to_string(status) +
+                         "; its error is above; it needs make web, chromium and npm ci in "
+                         "tests/web)");
 }
 
 const RegisterBenchmark rest("phones: the menu with --phones", menuAtRest);
