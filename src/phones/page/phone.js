@@ -15,6 +15,7 @@
   let late = false;
   let pause = 250;         // before the next attempt to reconnect, growing
   let retry = null;
+  let silence = null;      // gives up a socket that has heard nothing for too long
 
   const codeFromPath = /^\/J\/([A-Za-z]{4})$/.exec(location.pathname);
   if (codeFromPath) code = codeFromPath[1].toUpperCase();
@@ -66,6 +67,7 @@
       if (code.length === 4) send(`join ${code} 0${token ? ' ' + token : ''}`);
     };
     s.onmessage = (e) => {
+      if (seat >= 0) listen(s);
       let m;
       try { m = JSON.parse(e.data); } catch { return; }
       if (m.type === 'ping') send(`pong ${m.id} ${performance.now().toFixed(3)}`);
@@ -76,11 +78,28 @@
     };
     s.onclose = () => {
       clearTimeout(giveUp);
-      socket = null;
-      if (seat >= 0) $('reconnecting').hidden = false;
-      retry = setTimeout(connect, pause);
-      pause = Math.min(pause * 2, 5000);
+      dropped();
     };
+  }
+
+  function dropped() {
+    clearTimeout(silence);
+    socket = null;
+    if (seat >= 0) $('reconnecting').hidden = false;
+    retry = setTimeout(connect, pause);
+    pause = Math.min(pause * 2, 5000);
+  }
+
+  // The hub pings a seated phone every 2 s: a socket that has heard nothing for 5 s is given up,
+  // since a lost network can leave it open, or closing, for as long as the browser likes.
+  function listen(s) {
+    clearTimeout(silence);
+    silence = setTimeout(() => {
+      if (socket !== s) return;
+      s.onclose = null;
+      s.close();
+      dropped();
+    }, 5000);
   }
 
   function refused(reason) {
