@@ -38,7 +38,11 @@ void reportUsage(const std::string& what, const Usage& usage, double cpuGoal,
   }
   if (idle > 0) std::printf("    threads that did not run: %d\n", idle);
   if (usage.endedThreads > 0)
-    reading("  threads that ended meanwhile, not counted", usage.endedThreads, "");
+    reading("  threads seen that ended meanwhile", usage.endedThreads, "");
+  if (usage.endedCpuPercent > 0) {
+    reading("  threads that ended meanwhile: CPU, counted above", usage.endedCpuPercent, "%");
+    std::printf("    (their wakeups are not counted: the kernel keeps no total of them)\n");
+  }
 }
 
 void unmeasured(const std::string& what, const std::string& why) {

@@ -1,8 +1,10 @@
 #include "process_stats.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -26,11 +28,27 @@ ThreadCount countOf(const std::string& task) {
   return count;
 }
 
+// utime and stime of /proc/<pid>/stat, fields 14 and 15, which the kernel keeps for the whole
+// thread group, ended threads included. The name in field 2 may hold blanks: count from its end.
+double allThreadsCpuSeconds(const std::string& process) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + process + "/stat"), stat);
+  std::size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(nameEnd + 2));
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) fields >> skipped;
+  unsigned long long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 ProcessSample sampleProcess(pid_t pid) {
   std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  ProcessSample sample{std::chrono::steady_clock::now(), {}};
+  ProcessSample sample{
+      std::chrono::steady_clock::now(), {}, allThreadsCpuSeconds(std::to_string(pid))};
   if (DIR* folder = opendir(tasks.c_str())) {
     while (dirent* entry = readdir(folder))
       if (entry->d_name[0] != '.')
@@ -59,7 +77,11 @@ Usage usageBetween(const ProcessSample& before, const ProcessSample& after) {
     switches += threadSwitches;
   }
   for (const auto& [id, then] : before.threads) usage.endedThreads += !after.threads.contains(id);
-  usage.whole = share("whole process", cpu, switches);
+  // Below the kernel's 1/100 s the difference is rounding, not a thread.
+  double ended = after.allThreadsCpuSeconds - before.allThreadsCpuSeconds - cpu;
+  if (ended <= 0.02) ended = 0;
+  usage.endedCpuPercent = 100 * ended / usage.seconds;
+  usage.whole = share("whole process", cpu + ended, switches);
   return usage;
 }
 

@@ -16,17 +16,20 @@ struct ThreadCount {
   long switches = 0;  // voluntary and involuntary: each voluntary one ends in a wakeup
 };
 
-// The threads of a process that live at one moment, by thread id.
+// The threads of a process that live at one moment, by thread id, and the CPU time of all the
+// threads it ever had, those that ended too (the kernel counts that to 1/100 s only).
 struct ProcessSample {
   std::chrono::steady_clock::time_point at;
   std::map<pid_t, ThreadCount> threads;
+  double allThreadsCpuSeconds = 0;
 };
 
 ProcessSample sampleProcess(pid_t pid);
 
 // What a process used between two samples, as a share of one core and wakeups a second: the whole
-// process and each thread. A thread that ended in between is missing from both (the count of
-// them says so); one that started counts from nothing.
+// process and each thread. A thread that started counts from nothing. The CPU of threads that
+// ended in between, those that came and went unseen too, is the process's total less that of the
+// threads still there; it is part of the whole, but their wakeups are not.
 struct Usage {
   struct Share {
     std::string name;
@@ -36,7 +39,8 @@ struct Usage {
   double seconds = 0;
   Share whole;
   std::vector<Share> threads;
-  int endedThreads = 0;
+  int endedThreads = 0;        // seen in the first sample and gone by the second
+  double endedCpuPercent = 0;  // of every thread that ended meanwhile, seen or not
 };
 
 Usage usageBetween(const ProcessSample& before, const ProcessSample& after);
