@@ -6,7 +6,6 @@
 #include "console/keys.h"
 #include "game/game_state.h"
 #include "shell/error_report.h"
-#include "shell/menu_panel.h"
 #include "shell/pending_keys.h"
 
 namespace {
@@ -17,7 +16,7 @@ constexpr MenuLine choices[] = {
     {17, 35, "3. 3 Spelers"},
 };
 // One row shorter than the main menu's panel, whose blank top row stays.
-constexpr Menu playerCountMenu{11, choices, {20, 30, "Kies het aantal spelers"}};
+constexpr Menu playerCountMenu{11, choices, playerCountQuestion};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "game/game_driver.h"
 #include "game/game_state.h"
+#include "game/player_count.h"
 #include "shell/join_screen.h"
 
 namespace {
@@ -88,6 +89,12 @@ void fillGame(phones::Phase& phase) {
   }
 }
 
+bool playerCountShown() {
+  const MenuLine& question = playerCountQuestion;
+  return textAt(question.row, question.column, static_cast<int>(question.text.size())) ==
+         question.text;
+}
+
 }  // namespace
 
 phones::Phase phonePhase() {
@@ -95,7 +102,7 @@ phones::Phase phonePhase() {
   if (joinScreenShown())
     phase.screen = Screen::join;
   else if (roundAward.empty())  // the award table lives exactly as long as a game
-    phase.screen = Screen::menu;
+    phase.screen = playerCountShown() ? Screen::playerCount : Screen::menu;
   else
     fillGame(phase);
   return phase;

@@ -12,6 +12,7 @@
 #include "art/block_font.h"
 #include "console/keys.h"
 #include "game/game_driver.h"
+#include "game/player_count.h"
 #include "virtual_console.h"
 
 namespace {
@@ -40,6 +41,17 @@ class PhonePhaseTest : public VirtualConsoleTest {
 };
 
 }  // namespace
+
+// The phones show the host choosing how many play, and the menu again once the choice is made.
+TEST_F(PhonePhaseTest, ThePlayerCountChoiceIsItsOwnScreen) {
+  game.playerCount = 0;
+  // A tick later: keys that arrive as the choice is drawn are thrown away, as typed ahead.
+  backend->keyWhen([] { return phonePhase().screen == Screen::playerCount; }, "3", 1);
+  ASSERT_TRUE(run(selectPlayerCount));
+  EXPECT_EQ(game.playerCount, 3);
+  console.clearScreen();
+  EXPECT_EQ(phonePhase().screen, Screen::menu);
+}
 
 TEST_F(PhonePhaseTest, KeysSentTheMomentThePhaseAllowsThemPlayTheGame) {
   phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 25; }, "2");
