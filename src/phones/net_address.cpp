@@ -56,4 +56,10 @@ std::string defaultRouteAddress() {
                            " heeft geen IPv4-adres; kies een adres met --phones-bind=");
 }
 
+std::string hostOf(std::string_view address, unsigned short port) {
+  std::string host(address);
+  if (port != 80) host += ":" + std::to_string(port);
+  return host;
+}
+
 }  // namespace phones

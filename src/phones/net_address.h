@@ -14,4 +14,8 @@ std::optional<std::string> defaultRouteInterface(std::string_view routeTable);
 // when there is none.
 std::string defaultRouteAddress();
 
+// "ADDRESS:PORT", as a browser writes the hub's host in Host, Origin and the join address: without
+// the port when it is HTTP's own, 80, which a browser leaves out.
+std::string hostOf(std::string_view address, unsigned short port);
+
 }  // namespace phones

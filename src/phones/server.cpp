@@ -62,7 +62,7 @@ struct HubState {
   net::io_context io{1};
   std::function<void()> wake;
   HubOptions options;
-  std::string host;  // "ADDRESS:PORT", the only Host (and Origin's host) accepted
+  std::string host;  // hostOf the hub: the only Host (and Origin's host) accepted
   tcp::acceptor acceptor{io};
   std::thread thread;
 
@@ -450,7 +450,7 @@ Hub::Hub(HubOptions options, std::function<void()> wake)
     throw std::runtime_error("de telefoons kunnen niet verbinden op " + address + ":" +
                              std::to_string(s.options.port) + " (" + error.message() +
                              "); kies een andere poort met --phones=POORT");
-  s.host = address + ":" + std::to_string(s.acceptor.local_endpoint().port());
+  s.host = hostOf(address, s.acceptor.local_endpoint().port());
   s.accept();
   s.thread = std::thread([&s] {
     pthread_setname_np(pthread_self(), "phones");

@@ -21,5 +21,13 @@ TEST(NetAddress, TheDefaultRouteWithTheLowestMetricAndOnlyAnUpOne) {
             "eth0");
 }
 
+// Browsers leave HTTP's own port out of Host and Origin: a hub on port 80 that asked for it would
+// refuse every phone.
+TEST(NetAddress, TheHostAsABrowserWritesIt) {
+  EXPECT_EQ(hostOf("192.168.1.20", 8021), "192.168.1.20:8021");
+  EXPECT_EQ(hostOf("192.168.1.20", 80), "192.168.1.20");
+  EXPECT_EQ(hostOf("10.0.0.7", 8080), "10.0.0.7:8080");
+}
+
 }  // namespace
 }  // namespace phones
