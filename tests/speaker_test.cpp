@@ -9,55 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <deque>
 #include <fstream>
 #include <thread>
 #include <vector>
 
 #include "audio_capture.h"
+#include "tone_timeline.h"
 
 namespace {
 
 using Clock = Speaker::Clock;
 using namespace std::chrono_literals;
-
-struct Tone {
-  double hz;
-  double ticks;
-};
-
-Clock::duration ticks(double count) {
-  return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(count / ticksPerSecond));
-}
-
-// Lays tones on the speaker as the console does: each where the last one ends, or now if that
-// has passed, with no more than the console's 32 waiting to sound.
-class Timeline {
- public:
-  explicit Timeline(Speaker& speaker) : speaker_(speaker) {}
-
-  void lay(const std::vector<Tone>& tones) {
-    for (const Tone& tone : tones) {
-      while (ends_.size() >= 32) {
-        std::this_thread::sleep_until(ends_.front());
-        ends_.pop_front();
-      }
-      Clock::time_point start = std::max(Clock::now(), end_);
-      speaker_.play(start, tone.hz, tone.ticks / ticksPerSecond);
-      end_ = start + ticks(tone.ticks);
-      ends_.push_back(end_);
-    }
-  }
-  // Time for the device to play what was laid, and a little over.
-  void waitToEnd(Clock::duration more = 100ms) { std::this_thread::sleep_until(end_ + more); }
-  void shift(Clock::duration by) { end_ += by; }
-
- private:
-  Speaker& speaker_;
-  Clock::time_point end_ = Clock::now();
-  std::deque<Clock::time_point> ends_;
-};
 
 class SpeakerTest : public testing::Test {
  protected:
@@ -76,23 +38,6 @@ class SpeakerTest : public testing::Test {
   Speaker speaker;
   Timeline timeline{speaker};
 };
-
-// Each tone heard at its pitch and for its length, one after another.
-void expectTones(const std::vector<HeardTone>& heard, const std::vector<Tone>& tones) {
-  ASSERT_EQ(heard.size(), tones.size());
-  for (std::size_t i = 0; i < tones.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "tone " << i << ", " << tones[i].hz << " Hz");
-    EXPECT_NEAR(heard[i].hz, tones[i].hz, std::max(2.0, tones[i].hz * 0.015));
-    EXPECT_NEAR(heard[i].seconds, tones[i].ticks / ticksPerSecond, 0.0005);
-  }
-}
-
-const std::vector<Tone> chime = {{300, 0.3}, {500, 0.3}, {300, 0.3}};
-const std::vector<Tone> fallingSweep = [] {
-  std::vector<Tone> tones;
-  for (int hz = 500; hz >= 50; hz -= 10) tones.push_back({static_cast<double>(hz), 1});
-  return tones;
-}();
 
 // The end of a round nobody guessed: the chime of the word standing whole, then the sweep, 49
 // tones of which the console places 32 at once, nearly two seconds ahead.

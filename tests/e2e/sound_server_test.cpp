@@ -65,7 +65,7 @@ TEST(SoundServer, AStoppedServerHoldsUpNeitherTheGameNorItsEnd) {
     ASSERT_TRUE(server.running()) << server.log();
     PtyTerminal terminal({.environment = with(server.environment(), "pulse")});
     ASSERT_TRUE(terminal.waitForTextAt(20, 30, prompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor([&] { return server.hasStream(std::string(appName)); }))
+    ASSERT_TRUE(terminal.waitFor([&] { return server.hasClient(std::string(appName)); }))
         << "the game did not connect";
     server.stop();
     terminal.send("x");  // the error beep, to a server that takes nothing
@@ -109,30 +109,27 @@ TEST(SoundServer, AfterTheServerRestartsTheGameIsHeardAgain) {
   ASSERT_TRUE(server.running()) << server.log();
   PtyTerminal terminal({.environment = with(server.environment(), "pulse")});
   ASSERT_TRUE(terminal.waitForTextAt(20, 30, prompt)) << terminal.screen();
-  ASSERT_TRUE(terminal.waitFor([&] { return server.hasStream(std::string(appName)); }));
+  auto connected = [&] { return server.hasClient(std::string(appName)); };
+  ASSERT_TRUE(terminal.waitFor(connected));
 
   server.restart();
   ASSERT_TRUE(server.running()) << server.log();
-  terminal.send("x");  // the first sound after the loss tells the game its device is gone
-  ASSERT_TRUE(terminal.waitFor([&] { return server.hasStream(std::string(appName)); }, 5s))
-      << "the game did not reconnect";
-  ASSERT_TRUE(terminal.waitFor([&] { return server.sinkSettled(); }, 5s));
+  terminal.send("x");  // a beep while the server is away costs only itself
+  ASSERT_TRUE(terminal.waitFor(connected, 5s)) << "the game did not reconnect";
   ASSERT_TRUE(server.startRecording());
-  terminal.settle(200ms);
   terminal.send("x");
   terminal.settle(500ms);
-  // The last of the first beep may still come out of the sink; the second beep sounds whole.
   std::vector<HeardTone> tones = tonesIn(server.takeRecording());
-  ASSERT_FALSE(tones.empty());
-  EXPECT_NEAR(tones.back().hz, 200, 2);
-  EXPECT_NEAR(tones.back().seconds, 2 * tick, 0.001);
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_NEAR(tones[0].hz, 200, 2);
+  EXPECT_NEAR(tones[0].seconds, 2 * tick, 0.001);
 
   terminal.send("9");
   EXPECT_EQ(terminal.waitForExit(), 0) << terminal.errors();
 }
 
-// At the menu, silent: the game's stream leaves the server within a couple of seconds, so that
-// the server rests; the next beep brings it back and is heard whole.
+// At the menu, silent: the game keeps its connection but has no stream, so that the server rests;
+// a beep brings a stream, which leaves again soon after, and is heard whole.
 TEST(SoundServer, SilenceLeavesTheServerAtRestAndTheNextBeepIsHeardWhole) {
   PulseServer server;
   ASSERT_TRUE(server.running()) << server.log();
@@ -140,10 +137,12 @@ TEST(SoundServer, SilenceLeavesTheServerAtRestAndTheNextBeepIsHeardWhole) {
   PtyTerminal terminal({.environment = with(server.environment(), "pulse")});
   ASSERT_TRUE(terminal.waitForTextAt(20, 30, prompt)) << terminal.screen();
   auto streaming = [&] { return server.hasStream(std::string(appName)); };
-  ASSERT_TRUE(terminal.waitFor(streaming)) << "the game did not connect";
+  ASSERT_TRUE(terminal.waitFor([&] { return server.hasClient(std::string(appName)); }))
+      << "the game did not connect";
   EXPECT_TRUE(terminal.waitFor([&] { return !streaming(); }, 3s)) << "the stream stayed";
   terminal.send("x");
-  EXPECT_TRUE(terminal.waitFor(streaming, 1s)) << "the stream did not come back";
+  EXPECT_TRUE(terminal.waitFor(streaming, 1s)) << "no stream came for the beep";
+  EXPECT_TRUE(terminal.waitFor([&] { return !streaming(); }, 1s)) << "the stream stayed";
   terminal.settle(300ms);
   std::vector<HeardTone> tones = tonesIn(server.takeRecording());
   ASSERT_EQ(tones.size(), 1u);

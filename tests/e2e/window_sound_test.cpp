@@ -44,7 +44,7 @@ std::vector<std::string> withPulse(const PulseServer& server) {
 bool atTheMenu(WindowProgram& program, const PulseServer& server) {
   if (!program.waitForWindow() || !program.waitForTextAt(20, 30, menuPrompt)) return false;
   auto deadline = Clock::now() + 5s;
-  while (!server.hasStream("LETTERHUTSELS")) {
+  while (!server.hasClient("LETTERHUTSELS")) {
     if (Clock::now() > deadline) return false;
     std::this_thread::sleep_for(50ms);
   }

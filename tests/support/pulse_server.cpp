@@ -129,6 +129,11 @@ bool PulseServer::hasStream(const std::string& name) const {
          std::string::npos;
 }
 
+bool PulseServer::hasClient(const std::string& name) const {
+  return pactl({"list", "clients"}).find("application.name = \"" + name + "\"") !=
+         std::string::npos;
+}
+
 bool PulseServer::sinkSettled() const {
   std::string sinks = pactl({"list", "sinks"});
   auto at = sinks.find("Latency: ");

@@ -27,6 +27,8 @@ class PulseServer {
 
   // Whether a stream of the application named `name` plays on the server (asks pactl).
   bool hasStream(const std::string& name) const;
+  // Whether the application named `name` is connected to the server, with a stream or without.
+  bool hasClient(const std::string& name) const;
   // A fresh null sink sleeps for up to two seconds before it serves its first stream at that
   // stream's latency: true once it does (its latency under 50 ms).
   bool sinkSettled() const;

@@ -1,11 +1,12 @@
-// The speaker keeps the sound system at arm's length: every SDL call runs on a keeper thread of
-// its own, so that a sound server that hangs or dies can hold up neither the game nor its exit;
-// the main thread only places notes on a shared timeline and waits a bounded time for the keeper
-// when it closes. The audio thread renders the timeline and sleeps inside its callback while
+// The speaker keeps the sound system at arm's length: every SDL and libpulse call runs on a keeper
+// thread of its own, so that a sound server that hangs or dies can hold up neither the game nor its
+// exit; the main thread only places notes on a shared timeline and waits a bounded time for the
+// keeper when it closes. The audio thread renders the timeline and sleeps inside its callback while
 // nothing is to sound, so that silence costs no work and no wakeups; after a second of silence the
 // keeper closes the device, so that the sound server rests too, and opens it again for the next
 // note.
 #include "platform/speaker/speaker.h"
+#include "platform/speaker/speaker_device.h"
 
 #include <SDL.h>
 #include <pthread.h>
@@ -25,17 +26,15 @@
 
 #include "platform/speaker/synth.h"
 
+using namespace speaker_timing;
+
 namespace {
 
-constexpr int sampleRate = 48000;  // asked for exactly; SDL converts if the device differs
 // About 11 ms per callback: fewer wake-ups cost less than the latency they add.
 constexpr int bufferSamples = 512;
 // The device plays the timeline this far behind it: each callback renders a buffer that ends a
 // little before now, so that a tone played now is still ahead of every sample rendered.
 constexpr std::int64_t latencySamples = bufferSamples + bufferSamples / 4;
-// Silent buffers rendered after the last tone before the callback sleeps: the device has taken
-// the tone's last samples by then, whatever it keeps queued.
-constexpr int tailBuffers = 2;
 // More than the disk driver's pacing drifts over the longest run of tones (about 5 % of three
 // seconds), far less than a stall of the sound server.
 constexpr std::int64_t longestLag = sampleRate / 2;
@@ -56,8 +55,6 @@ constexpr auto longestRetry = std::chrono::seconds(8);
 // The keeper's and SDL's audio thread's stacks: their work is shallow, and 8 MB of address
 // space each would not fit under a tight memory limit.
 constexpr std::size_t threadStack = 256 * 1024;
-constexpr std::int64_t never = std::numeric_limits<std::int64_t>::min() / 2;
-constexpr std::int64_t forever = std::numeric_limits<std::int64_t>::max() / 2;
 
 bool overlaps(const Note& note, std::int64_t from, std::int64_t to) {
   return note.start < to && note.end > from;
@@ -74,87 +71,6 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libpulse.so\n";
 }
 #endif
-
-// The timeline on a grid of samples counted from `epoch`, shared by the main thread, which places
-// notes on it, the audio thread, which renders them at its `cursor`, and the keeper, which opens
-// and closes the device.
-struct Speaker::Device {
-  using Duration = Clock::duration;
-
-  Clock::time_point epoch = Clock::now();
-
-  // Main thread.
-  std::int64_t lastEnd = never;
-
-  // Shared, under `mutex`. Each thread that sleeps on it has its own condition to be woken by.
-  std::mutex mutex;
-  std::condition_variable wake;      // the audio thread: the timeline changed
-  std::condition_variable call;      // the keeper: the device is lost, or close() asks it to go
-  std::condition_variable released;  // close(): the keeper has let the sound system go
-  std::vector<Note> timeline;        // in order; a note leaves once it has been rendered whole
-  std::size_t seen = 0;              // the notes at the front that the device has looked at
-  std::int64_t heldAt = forever;     // where the clock stands still, while it does
-  std::int64_t stopAt = forever;     // where close ends the timeline
-  std::int64_t windowEnd = never;    // where the buffer last rendered ends
-  bool running = false;              // a device renders the timeline and drops what it played
-  // A device is opening, or rests after a silence until the next note: notes wait for it.
-  bool deviceComing = true;
-  bool resting = false;            // closed after a silence; the next note opens it again
-  std::int64_t quietFrom = never;  // where the last sound rendered ends
-  std::int64_t openedAt = never;   // when the device last opened
-  bool lost = false;               // the device stopped working
-  bool releasing = false;          // the keeper closes the device: the callback must not sleep
-  bool closing = false;            // close() asks the keeper to let the sound system go
-  bool done = false;               // the keeper has let it go
-
-  // Audio thread (one device's at a time, set up by the keeper before the device runs).
-  std::atomic<SDL_AudioDeviceID> id = 0;
-  std::vector<Note> window;  // what the next buffer renders
-  std::int64_t cursor = never;
-  int quietBuffers = tailBuffers;
-  std::atomic<std::int64_t> rendered = never;  // the cursor, for close() to watch
-
-  Device() {
-    timeline.reserve(128);
-    window.reserve(128);
-  }
-
-  std::int64_t sampleOf(Clock::time_point t) const {
-    return sampleAt(std::chrono::duration<double>(t - epoch).count(), sampleRate);
-  }
-  Clock::time_point timeOf(std::int64_t sample) const {
-    return epoch + std::chrono::duration_cast<Duration>(
-                       std::chrono::duration<double>(static_cast<double>(sample) / sampleRate));
-  }
-  // What of a note may sound now: nothing past where the clock stands or the timeline stops.
-  Note audible(Note note) const {
-    note.end = std::min({note.end, heldAt, stopAt});
-    return note;
-  }
-
-  // Keeper.
-  void keep();
-  void serve();
-  SDL_AudioDeviceID startDevice();
-  void closeDevice(SDL_AudioDeviceID device);
-  void retryLater(std::unique_lock<std::mutex>& lock, Duration& retry);
-  bool awaitSilence(std::unique_lock<std::mutex>& lock);
-  bool soundPending() const;
-
-  // Audio thread, under `mutex`.
-  void fill(float* out, std::int64_t count);
-  bool deviceLost();
-  void awaitSound(std::unique_lock<std::mutex>& lock, std::int64_t count);
-  void followClock(std::int64_t due, std::int64_t count);
-  void startLateNotes();
-  std::int64_t firstSound() const;
-  std::int64_t nextSound() const;
-  void dropUntil(std::int64_t sample);
-
-  // Main thread.
-  void postpone(std::int64_t by);
-  void drain();
-};
 
 namespace {
 
@@ -207,7 +123,7 @@ bool startKeeper(const std::shared_ptr<Speaker::Device>& device) {
 // The keeper: serves the sound system while there is room for it, and tells close() when it has
 // let it go.
 void Speaker::Device::keep() {
-  if (roomForSoundSystem()) serve();
+  if (roomForSoundSystem() && !servePulse()) serve();
   std::lock_guard lock(mutex);
   done = true;
   deviceComing = false;
@@ -281,6 +197,13 @@ bool Speaker::Device::soundPending() const {
   });
 }
 
+// Waking the keeper out of its sound system's loop costs the caller a write: only close needs it.
+// A keeper without a stream waits on `call`, and a stream asks for its samples soon anyway.
+void Speaker::Device::callKeeper() {
+  call.notify_all();
+  if (closing && wakeKeeper) wakeKeeper();
+}
+
 void Speaker::Device::retryLater(std::unique_lock<std::mutex>& lock, Duration& retry) {
   call.wait_for(lock, retry, [&] { return closing; });
   retry = std::clamp<Duration>(2 * retry, firstRetry, longestRetry);
@@ -337,6 +260,24 @@ void Speaker::Device::fill(float* out, std::int64_t count) {
   }
   running = true;
   awaitSound(lock, count);
+  render(lock, buffer);
+}
+
+void Speaker::Device::renderAhead(float* out, std::int64_t count, std::int64_t lead) {
+  std::unique_lock lock(mutex);
+  running = true;
+  bool first = cursor == never;
+  followClock(sampleOf(Clock::now()) - lead, count);
+  // A stream's first samples may be mixed in where the sink has already played: silence there,
+  // and the first tone in what follows.
+  if (first) cursor -= count;
+  startLateNotes();
+  render(lock, {out, static_cast<std::size_t>(count)});
+}
+
+// Renders the buffer at the cursor, and unlocks `lock` while it does.
+void Speaker::Device::render(std::unique_lock<std::mutex>& lock, std::span<float> buffer) {
+  auto count = static_cast<std::int64_t>(buffer.size());
   window.clear();
   for (const Note& note : timeline)
     if (Note part = audible(note); overlaps(part, cursor, cursor + count)) window.push_back(part);
@@ -500,9 +441,9 @@ void Speaker::play(Clock::time_point start, double hz, double seconds) {
     std::int64_t passed = device.sampleOf(Clock::now()) - (device.deviceComing ? longestLag : 0);
     if (!device.running) device.dropUntil(std::min(passed, device.heldAt));
     device.timeline.push_back(note);
+    device.callKeeper();  // a resting device opens again
   }
   device.wake.notify_all();
-  device.call.notify_all();  // a resting device opens again
 }
 
 void Speaker::hold() {
@@ -524,9 +465,9 @@ void Speaker::resume(Clock::duration stood) {
     device.postpone(by);
     if (device.lastEnd > device.heldAt) device.lastEnd += by;
     device.heldAt = forever;
+    device.callKeeper();
   }
   device.wake.notify_all();
-  device.call.notify_all();
 }
 
 void Speaker::close() {
@@ -535,7 +476,7 @@ void Speaker::close() {
   device.drain();
   std::unique_lock lock(device.mutex);
   device.closing = true;
-  device.call.notify_all();
+  device.callKeeper();
   device.released.wait_for(lock, releaseLimit, [&] { return device.done; });
   lock.unlock();
   device_.reset();  // a keeper still busy with the sound system keeps the device alive

@@ -1,21 +1,21 @@
 #pragma once
-// The PC speaker on SDL2's audio subsystem: plays the console's tone timeline as square waves,
-// for any native backend that composes it.
+// The PC speaker: plays the console's tone timeline as square waves, for any native backend that
+// composes it. Where PulseAudio is the sound server (SDL_AUDIODRIVER unset, or naming it) the
+// speaker speaks to it directly; elsewhere, or where none answers, through SDL2's audio drivers.
 //
-// Silence: after a second with nothing to sound the device is closed, and the next note opens it
-// again. A paused device would not do: SDL 2.26's pause neither corks its stream to the server
-// nor stops writing silence to it, and while the stream is connected PulseAudio's sink runs at the
-// stream's latency (2.7 ms on a null sink). Measured with a private PulseAudio on a null sink, at
-// the menu for 20 s: game and server together 0.015 % of a core and 1.5 wakeups a second with the
-// device closed, against 2.05 % and 376 a second with it kept open; the server alone costs 0.005 %
-// and 0.5 a second. What closing costs: opening the device again takes about 2 ms on SDL's side,
-// well within the latency by which the device follows the timeline, so that the next note still
-// sounds at its place; closing takes about 22 ms, on the keeper, and a note played meanwhile waits
-// for it and sounds whole, as late. A null sink that has gone idle serves a new stream only when
-// its own timer wakes it, up to two seconds later, and a device closed meanwhile takes as long:
-// there, the first note after a silence comes that late, whole. In the reveal, a chime every 2.2 s,
-// game and server together take 0.77 % (a rest after 0.25 s would give 0.60 %), against 2.4 %
-// with the device kept open.
+// Silence. PulseAudio's sink runs at the latency of every stream it has, corked or not (a null
+// sink woke 389 times a second for a corked stream of 11 ms), so silence must have no stream at
+// all. Straight to PulseAudio the speaker keeps its connection and has a stream only while it
+// sounds, ended once the last tone has gone out; through SDL the device closes after a second of
+// silence and opens again for the next note, since SDL 2.26 connects afresh, and starts a thread,
+// for every opening. Measured with a private PulseAudio on a null sink, game and server together:
+// at the menu for 20 s, 0.017 % of a core and 1.5 wakeups a second either way (the server alone
+// 0.005 % and 0.5); in the reveal, a chime every 2.2 s, 0.55 % straight to PulseAudio, against
+// 0.98 % through SDL closing its device and about 2.4 % with SDL's device kept open. What it costs:
+// a new stream starts when the sink next serves, at once on a sound card, but a null sink that has
+// gone idle serves only when its own timer wakes it, up to two seconds later, and then the first
+// note after a silence comes that late, whole. Through SDL, opening the device takes about 2 ms
+// and closing it about 22 ms, on the keeper; a note played meanwhile waits and sounds whole.
 #include <memory>
 
 #include "console/backend.h"
