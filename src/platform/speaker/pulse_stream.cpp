@@ -19,9 +19,9 @@ namespace {
 using Clock = Speaker::Clock;
 
 // What the server holds of the stream ahead of its sink, 21 ms. Without PulseAudio's latency
-// adjustment its sink runs at about half of that (9 ms on a null sink) rather than a quarter:
-// measured in the reveal, the server woke 19 times a second instead of 31, and game and server
-// together took 0.55 % of a core instead of 0.67 %, for 4 ms more between a tone and its sound.
+// adjustment its sink runs at about half of that (9 ms on a null sink) rather than a quarter: in
+// the reveal the server woke 19 times a second instead of 31, for 4 ms more between a tone and
+// its sound.
 constexpr std::int64_t bufferSamples = sampleRate * 21 / 1000;
 // The device plays the timeline this far behind it: the buffer and a little more, so that a tone
 // played now is still ahead of the samples written.
@@ -216,11 +216,11 @@ void PulseLink::onEnded(pa_stream*, int, void* link) {
 }  // namespace
 
 // Serves the timeline with streams on one connection: a stream opens for the first tone after a
-// silence and ends once that silence has been written and played (a second stream costs the
-// server less than the silence a kept one would play: 0.30 % of a core against 0.39 % with a
-// tenth of a second of it, measured in the reveal); a lost connection is made again with a growing
-// pause between tries. False, with nothing done, when no PulseAudio server answers at first: then
-// SDL's drivers are tried.
+// silence and ends once a little silence after its last tone has been written and played (a new
+// stream costs the server less than the silence a kept one plays: kept a tenth of a second
+// longer, the stream cost the server about a third more in the reveal); a lost connection is made
+// again with a growing pause between tries. False, with nothing done, when no PulseAudio server
+// answers at first: then SDL's drivers are tried.
 bool Speaker::Device::servePulse() {
   if (!pulseWanted()) return false;
   PulseLink link(*this);

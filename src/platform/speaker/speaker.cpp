@@ -268,9 +268,9 @@ void Speaker::Device::renderAhead(float* out, std::int64_t count, std::int64_t l
   running = true;
   bool first = cursor == never;
   followClock(sampleOf(Clock::now()) - lead, count);
-  // A stream's first samples may be mixed in where the sink has already played: silence there,
-  // and the first tone in what follows.
-  if (first) cursor -= count;
+  // A stream's first samples may be mixed in where the sink has already played, and a monitor of
+  // it never hears them: a tone that waited for the stream starts after a buffer of silence.
+  if (first) cursor = std::min(cursor, firstSound() - count);
   startLateNotes();
   render(lock, {out, static_cast<std::size_t>(count)});
 }
