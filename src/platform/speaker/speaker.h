@@ -9,13 +9,14 @@
 // sounds, ended once the last tone has gone out; through SDL the device closes after a second of
 // silence and opens again for the next note, since SDL 2.26 connects afresh, and starts a thread,
 // for every opening. Measured with a private PulseAudio on a null sink, game and server together:
-// at the menu for 20 s, 0.015 % of a core and 1.5 wakeups a second (the server alone 0.005 % and
-// 0.5); in the reveal, a chime every 2.2 s, 0.37 to 0.45 % straight to PulseAudio, against 0.98 %
-// through SDL closing its device and about 2.4 % with SDL's device kept open. What it costs: a new
-// stream starts when the sink next serves, and a null sink that has gone
-// idle serves only when its own timer wakes it, up to two seconds later, and then the first note
-// after a silence comes that late, whole. Through SDL, opening the device takes about 2 ms and
-// closing it about 22 ms, on the keeper; a note played meanwhile waits and sounds whole.
+// at the menu for 20 s, 0.017 % of a core and 1.5 wakeups a second (the server alone 0.006 % and
+// 0.5); in the reveal, a chime every 2.2 s, 42.5 wakeups a second straight to PulseAudio, 0.37 to
+// 0.66 % in six runs on a shared machine, against 0.98 % through SDL closing its device and
+// about 2.4 % with SDL's device kept open. What it costs: a new stream starts when the sink next
+// serves, and a null sink that has gone idle serves only when its own timer wakes it, up to two
+// seconds later; then the first note after a silence comes that late, whole. Through SDL,
+// opening the device takes about 2 ms and closing it about 22 ms, on the keeper; a note played
+// meanwhile waits and sounds whole.
 #include <memory>
 
 #include "console/backend.h"
