@@ -44,6 +44,13 @@ std::vector<std::string> with(std::vector<std::string> environment, const std::s
   return environment;
 }
 
+// What a recording holds of one error beep: the beep alone, at its pitch and for its two ticks.
+void expectOneWholeBeep(const std::vector<HeardTone>& tones) {
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_NEAR(tones[0].hz, 200, 2);
+  EXPECT_NEAR(tones[0].seconds, 2 * tick, 0.001);
+}
+
 // Ends the program and expects it gone within a second, with its status and the terminal whole.
 void expectPromptEnd(PtyTerminal& terminal, const Ending& ending) {
   auto start = Clock::now();
@@ -119,10 +126,7 @@ TEST(SoundServer, AfterTheServerRestartsTheGameIsHeardAgain) {
   ASSERT_TRUE(server.startRecording());
   terminal.send("x");
   terminal.settle(500ms);
-  std::vector<HeardTone> tones = tonesIn(server.takeRecording());
-  ASSERT_EQ(tones.size(), 1u);
-  EXPECT_NEAR(tones[0].hz, 200, 2);
-  EXPECT_NEAR(tones[0].seconds, 2 * tick, 0.001);
+  expectOneWholeBeep(tonesIn(server.takeRecording()));
 
   terminal.send("9");
   EXPECT_EQ(terminal.waitForExit(), 0) << terminal.errors();
@@ -144,10 +148,7 @@ TEST(SoundServer, SilenceLeavesTheServerAtRestAndTheNextBeepIsHeardWhole) {
   EXPECT_TRUE(terminal.waitFor(streaming, 1s)) << "no stream came for the beep";
   EXPECT_TRUE(terminal.waitFor([&] { return !streaming(); }, 1s)) << "the stream stayed";
   terminal.settle(300ms);
-  std::vector<HeardTone> tones = tonesIn(server.takeRecording());
-  ASSERT_EQ(tones.size(), 1u);
-  EXPECT_NEAR(tones[0].hz, 200, 2);
-  EXPECT_NEAR(tones[0].seconds, 2 * tick, 0.001);
+  expectOneWholeBeep(tonesIn(server.takeRecording()));
   terminal.send("9");
   EXPECT_EQ(terminal.waitForExit(), 0) << terminal.errors();
 }

@@ -220,11 +220,15 @@ void PulseLink::onEnded(pa_stream*, int, void* link) {
 // stream costs the server less than the silence a kept one plays: kept a tenth of a second
 // longer, the stream cost the server about a third more in the reveal); a lost connection is made
 // again with a growing pause between tries. False, with nothing done, when no PulseAudio server
-// answers at first: then SDL's drivers are tried.
+// answers at first and close() has not asked the keeper to go meanwhile: then SDL's drivers are
+// tried.
 bool Speaker::Device::servePulse() {
   if (!pulseWanted()) return false;
   PulseLink link(*this);
-  if (!link.connect()) return false;
+  if (!link.connect()) {
+    std::lock_guard lock(mutex);
+    return closing;  // asked to go meanwhile: no other sound system to start
+  }
   Duration retry{};
   std::unique_lock lock(mutex);
   while (!closing) {
