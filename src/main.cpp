@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "command_line.h"
-#include "hub_desk.h"
-#include "phone_keys.h"
-#include "phones_panel.h"
+#include "party/hub_desk.h"
+#include "party/phone_keys.h"
+#include "party/phones_panel.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"

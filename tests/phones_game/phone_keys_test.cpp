@@ -1,6 +1,6 @@
 // The phones' keys in the console: after the keyboard's, in the same type-ahead buffer of 15;
 // the hub hears the phase before every look, and keeps the keyboard's buzzes it races.
-#include "phone_keys.h"
+#include "party/phone_keys.h"
 
 #include <gtest/gtest.h>
 

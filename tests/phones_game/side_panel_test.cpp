@@ -6,8 +6,8 @@
 
 #include "console/cp437.h"
 #include "decoded_picture.h"
+#include "party/phones_panel.h"
 #include "phones/qr_code.h"
-#include "phones_panel.h"
 #include "platform/window/window_layout.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "hub_desk.h"
+#include "party/hub_desk.h"
 
 #include "phones/qr_code.h"
 

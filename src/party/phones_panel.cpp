@@ -1,4 +1,4 @@
-#include "phones_panel.h"
+#include "party/phones_panel.h"
 
 #include <algorithm>
 #include <cstddef>
