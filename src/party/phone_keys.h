@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "party/backend_decorator.h"
 #include "phones/hub.h"
 #include "shell/phone_phase.h"
 
@@ -17,17 +18,17 @@
 // `onLook` runs at every look for keys, before the hub hears the phase (the panel beside the
 // game follows the seats there).
 template <class Hub>
-class PhoneKeys : public Backend {
+class PhoneKeys : public BackendDecorator {
  public:
   PhoneKeys(
       Backend& keyboard, Hub& hub, std::function<void()> onLook = [] {})
-      : keyboard_(keyboard), hub_(hub), onLook_(std::move(onLook)) {}
+      : BackendDecorator(keyboard), hub_(hub), onLook_(std::move(onLook)) {}
 
   void takeKeys(std::vector<std::string>& keys) override {
     onLook_();
     publish();
     auto first = static_cast<std::ptrdiff_t>(keys.size());
-    keyboard_.takeKeys(keys);
+    inner_.takeKeys(keys);
     auto arrival = phones::Clock::now();
     auto kept = std::remove_if(keys.begin() + first, keys.end(), [&](const std::string& key) {
       return hub_.keepKeyboardBuzz(key, arrival);
@@ -35,18 +36,6 @@ class PhoneKeys : public Backend {
     keys.erase(kept, keys.end());
     hub_.takeKeys(keys);
   }
-
-  bool hasColor() const override { return keyboard_.hasColor(); }
-  void present(const ScreenCells& cells, CursorState cursor) override {
-    keyboard_.present(cells, cursor);
-  }
-  double now() override { return keyboard_.now(); }
-  void waitUntil(double seconds) override { keyboard_.waitUntil(seconds); }
-  std::uint32_t clockSeed() override { return keyboard_.clockSeed(); }
-  void playTone(double start, double hz, double duration) override {
-    keyboard_.playTone(start, hz, duration);
-  }
-  void close() override { keyboard_.close(); }
 
   // The screen's clock stands still or runs again: the phones hear it at once, since the game
   // looks for no keys while it stands.
@@ -56,7 +45,6 @@ class PhoneKeys : public Backend {
   }
 
  private:
-  Backend& keyboard_;
   Hub& hub_;
   std::function<void()> onLook_;
   bool standing_ = false;

@@ -29,7 +29,8 @@ class ClockSync {
   // The hub's time of the phone's `phoneMs` (its arrival when not synced: `fallback`).
   Clock::time_point toHub(double phoneMs, Clock::time_point fallback) const;
   Clock::duration oneWayBound() const;
-  Clock::duration roundTrip() const;  // the best recent one (zero when not synced)
+  Clock::duration roundTrip() const;             // the best recent one (zero when not synced)
+  double offsetMs() const { return offsetMs_; }  // the phone's clock minus the hub's
 
  private:
   static constexpr std::size_t kept = 32;  // samples: a minute at the pings' pace

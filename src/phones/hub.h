@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
+
 namespace phones {
 
 using Clock = std::chrono::steady_clock;
@@ -66,9 +68,10 @@ class Hub {
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
-  std::string joinUrl() const;   // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
-  std::string address() const;   // "http://ADDRESS:PORT/", as it is written out for typing
-  std::string roomCode() const;  // four letters
+  std::string joinUrl() const;        // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
+  std::string address() const;        // "http://ADDRESS:PORT/", as it is written out for typing
+  std::string viewerAddress() const;  // "http://ADDRESS:PORT/scherm", the big screen in a browser
+  std::string roomCode() const;       // four letters
   std::array<Seat, 3> seats() const;
   int spectators() const;
   void freeSeat(int player);  // 1-3: the phone there watches, its token no longer seats it
@@ -87,6 +90,12 @@ class Hub {
   // arbiter's race and is kept: returns true, and the winner's digit comes out of takeKeys later.
   // Otherwise returns false and the key goes on as it is.
   bool keepKeyboardBuzz(const std::string& key, Clock::time_point arrival);
+
+  // Game thread: the page and the cursor as the backend is handed them, `seconds` on the
+  // console's clock (the blink's phase); cheap when nothing changed. The viewers get it.
+  void show(const ScreenCells& cells, CursorState cursor, bool monochrome, double seconds);
+  // Game thread: a tone of the speaker's timeline, for the viewers to play at the same moment.
+  void playNote(Clock::time_point start, double hz, double seconds);
 
  private:
   struct State;

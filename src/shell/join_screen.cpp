@@ -66,6 +66,7 @@ void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat)
   printAt(9, textLeft + 24, card.code);
   drawSeats(seats, chosenSeat);
   setDisplayColor({15, 1}, {7, 0});
+  printAt(19, 4, "Op de tv: open " + card.address + "scherm");
   printAt(21, 4, "Enter: verder naar het spel");
   printAt(22, 4, "1, 2 of 3 en dan Delete: maak die plaats vrij");
   printAt(23, 4, "F2 in het hoofdmenu toont dit scherm weer");
