@@ -1,6 +1,6 @@
 #pragma once
-// A backend that passes everything to another: the base of the decorators that add the phones'
-// keys or the viewers' screen to the chosen backend and override only that.
+// A backend that passes everything to another: the base of a decorator that adds something to
+// the chosen backend where it overrides a call or two (the viewers' screen).
 #include <cstdint>
 #include <string>
 #include <vector>
