@@ -1,7 +1,6 @@
 #include "phones/hub_core.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "phones/message.h"
@@ -144,11 +143,9 @@ void HubCore::push(const std::string& key) {
 }
 
 bool HubCore::publish(const Phase& phase) {
-  Phase shown = phase;
-  shown.secondsLeft = std::isfinite(phase.secondsLeft) ? std::ceil(phase.secondsLeft) : 0;
-  if (shown == phase_) return false;
-  const bool buzzOpen = shown.screen == Phase::Screen::round && shown.buzzOpen;
-  if (shown.round != phase_.round || !inGame(shown.screen)) {
+  if (phase == phase_) return false;
+  const bool buzzOpen = phase.screen == Phase::Screen::round && phase.buzzOpen;
+  if (phase.round != phase_.round || !inGame(phase.screen)) {
     race_.reset();
     pressedBy_.clear();
     held_.clear();
@@ -156,7 +153,7 @@ bool HubCore::publish(const Phase& phase) {
     race_.reset();  // the game takes no buzz now: an undecided race would be decided too late
     pressedBy_.clear();
   }
-  phase_ = shown;
+  phase_ = phase;
   if (phase_.screen == Phase::Screen::answer && phase_.answering == race_.winner()) {
     for (const std::string& key : held_) push(key);
     held_.clear();
