@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,6 +167,7 @@ class VerdictLooks : public PhonePhaseTest {
     }
     void takeKeys(std::vector<std::string>&) {}
     bool keepKeyboardBuzz(const std::string&, phones::Clock::time_point) { return false; }
+    std::optional<phones::Clock::time_point> buzzDeadline() const { return std::nullopt; }
   };
   std::vector<Look> looks;
   Listener listener{*this};
