@@ -85,6 +85,24 @@ test('the phones join by the code on the join screen, and its QR code says the s
   assert.ok(await standsAt(16, 40, 'Kijkers: 1'));
 });
 
+// A buzz on `page` for `player`, once its DRUK shows: the points at stake, read once the big
+// screen's entry box stands (the points stand still from then on).
+async function buzzIn(page, player) {
+  await until('the buzz', async () => /^DRUK/.test((await text(page, 'buzz')) || ''));
+  await (await page.$('#buzz')).tap();
+  await until('the field', async () => (await text(page, 'answer')) !== null);
+  assert.ok(await standsAt(19, 26, `Speler ${player}`));
+  return Number((await screen())[22].slice(67, 69));
+}
+// The words whose letters the round's band lists, once the round's buzz prompt stands on the big
+// screen (the band is drawn before it; a phone hears of the round sooner than the terminal shows
+// it).
+async function wordsOfRound(round) {
+  assert.ok(await standsAt(2, 35, `Woord :${String(round).padStart(2)}`));
+  assert.ok(await standsAt(18, 7, 'DRUK OP DE VOLGENDE TOETS'));
+  return (await ask('word')).trim().split(' ');
+}
+
 test('two players play on their phones, the third and the fourth watch', async () => {
   const [one, two, three, four] = phones.map((p) => p.page);
   await type('\r');
@@ -95,8 +113,8 @@ test('two players play on their phones, the third and the fourth watch', async (
 
   // Round 1: player 1 buzzes on the phone and types a wrong word on the phone's keyboard.
   await until('the buzz', async () => /^DRUK/.test((await text(one, 'buzz')) || ''));
+  await until('the third watching', async () => /kijkt mee/.test((await text(three, 'status')) || ''));
   assert.equal(await text(three, 'buzz'), null);
-  assert.match(await text(three, 'status'), /kijkt mee/);
   // A thumb on the button that lifts only once the field has opened, as a real one does: the
   // keyboard that now stands under it takes no letter from the lift.
   const box = await one.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
@@ -107,7 +125,8 @@ test('two players play on their phones, the third and the fourth watch', async (
   assert.ok(await standsAt(19, 26, 'Speler 1'));
   assert.equal(await ask('cursor'), 'true');
   const stake = Number((await screen())[22].slice(67, 69));
-  assert.match(await text(two, 'status'), /Speler 1 geeft antwoord/);
+  await until('the second seeing who answers', async () =>
+    /Speler 1 geeft antwoord/.test((await text(two, 'status')) || ''));
   await tapAll(one, ['Q', 'Q', 'Q']);
   assert.ok(await standsAt(21, 28, 'QQQ'));
   await until('the phone\'s field', async () => (await text(one, 'field')) === 'QQQ');
@@ -117,21 +136,29 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the scores on the phone', async () =>
     (await one.$$eval('#scores li', (l) => l.map((e) => e.textContent))).join() ===
       `Speler 1: 0,Speler 2: ${stake}`);
-  assert.match(await text(four, 'status'), /FOUT/);
+  await until('the verdict on the watcher', async () => /FOUT/.test((await text(four, 'status')) || ''));
 
-  // Round 2: player 2 buzzes and types the word the letter band lists.
-  assert.ok(await standsAt(2, 35, 'Woord : 2'));
-  await until('the buzz', async () => /^DRUK/.test((await text(two, 'buzz')) || ''));
-  const [word] = (await ask('word')).trim().split(' ');
-  await (await two.$('#buzz')).tap();
-  await until('the field', async () => (await text(two, 'answer')) !== null);
-  const points = Number((await screen())[22].slice(67, 69));
-  await tapAll(two, [...word, 'OK']);
-  assert.ok(await standsAt(23, 26, 'G O E D'));
-  assert.ok(await standsAt(19, 61, scoreLine(2, stake + points)));
-  await until('the scores on the phone', async () =>
-    /Speler 2: \d+/.test(await text(two, 'scores')) &&
-      (await text(two, 'scores')).includes(`Speler 2: ${stake + points}`));
+  // Then player 2 buzzes and types the word the letter band lists. A few words of the list are
+  // anagrams of another (ZESENVYFTIG, VYFENZESTIG), whose band names both: in such a round player
+  // 1 answers wrong again, and the next round is played.
+  const totals = [0, stake];
+  for (let round = 2; ; ++round) {
+    const words = await wordsOfRound(round);
+    if (words.length > 1) {
+      totals[1] += await buzzIn(one, 1);
+      await tapAll(one, ['Q', 'OK']);
+      assert.ok(await standsAt(23, 26, 'F O U T'));
+      assert.ok(await standsAt(19, 61, scoreLine(2, totals[1])));
+      continue;
+    }
+    totals[1] += await buzzIn(two, 2);
+    await tapAll(two, [...words[0], 'OK']);
+    assert.ok(await standsAt(23, 26, 'G O E D'));
+    assert.ok(await standsAt(19, 61, scoreLine(2, totals[1])));
+    await until('the scores on the phone', async () =>
+      ((await text(two, 'scores')) || '').includes(`Speler 2: ${totals[1]}`));
+    break;
+  }
 });
 
 test('a reload keeps the seat', async () => {
