@@ -77,4 +77,8 @@ std::string refusedText(const char* reason) {
   return std::string(R"({"type":"refused","reason":")") + reason + "\"}";
 }
 
+std::string endedText() {
+  return R"({"type":"ended"})";
+}
+
 }  // namespace phones

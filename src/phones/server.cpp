@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -59,6 +60,11 @@ std::string randomToken() {
 struct WebSocketSession;
 
 struct HubState {
+  // Before the io_context: the sessions it still holds at its end count themselves out here.
+  std::mutex sessionsLock;
+  std::condition_variable sessionGone;
+  int liveSessions = 0;
+
   net::io_context io{1};
   std::function<void()> wake;
   HubOptions options;
@@ -84,6 +90,7 @@ struct HubState {
   void accept();
   void flush();  // sends what the core gives out, arms the race's timer, wakes the game
   void postFlush();
+  void sayFarewell();  // every phone is told the game has ended, and let go
 };
 
 }  // namespace
@@ -118,7 +125,15 @@ struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
         address(std::move(from)),
         joinTimer(s.io),
         pingTimer(s.io),
-        paceTimer(s.io) {}
+        paceTimer(s.io) {
+    std::lock_guard guard(state.sessionsLock);
+    ++state.liveSessions;
+  }
+  ~WebSocketSession() {
+    std::lock_guard guard(state.sessionsLock);
+    --state.liveSessions;
+    state.sessionGone.notify_all();
+  }
 
   void start(http::request<http::empty_body> request);
   void read();
@@ -465,9 +480,30 @@ Hub::Hub(HubOptions options, std::function<void()> wake)
   });
 }
 
+void HubState::sayFarewell() {
+  beast::error_code ignored;
+  acceptor.close(ignored);
+  settleTimer.cancel();
+  std::vector<std::shared_ptr<WebSocketSession>> everyone;
+  for (auto& entry : sessions)
+    if (auto s = entry.second.lock()) everyone.push_back(s);
+  for (auto& s : everyone) {
+    if (s->joined) s->queue(endedText());
+    s->close(websocket::close_code::going_away);
+  }
+}
+
+// The phones hear that the game has ended rather than find it gone; a phone that cannot take the
+// news within a second is left behind.
 Hub::~Hub() {
-  state_->io.stop();
-  state_->thread.join();
+  State& s = *state_;
+  net::post(s.io, [&s] { s.sayFarewell(); });
+  {
+    std::unique_lock guard(s.sessionsLock);
+    s.sessionGone.wait_for(guard, 1s, [&s] { return s.liveSessions == 0; });
+  }
+  s.io.stop();
+  s.thread.join();
 }
 
 std::string Hub::joinUrl() const {

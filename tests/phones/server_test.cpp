@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "phones/hub.h"
@@ -192,6 +193,27 @@ TEST_F(HubServer, APhonesBuzzBecomesItsPlayersDigit) {
   std::snprintf(stamp, sizeof stamp, "%.3f", phone->nowMs());
   phone->send(std::string("buzz ") + stamp);
   EXPECT_EQ(keysWithin(2s), std::vector<std::string>{"2"});
+}
+
+TEST(HubEnd, EveryPhoneIsToldThatTheGameHasEndedAndLetGo) {
+  std::optional<Hub> hub;
+  hub.emplace(HubOptions{.bindAddress = "127.0.0.1", .port = 0}, [] {});
+  auto port =
+      static_cast<std::uint16_t>(std::stoi(hub->address().substr(hub->address().rfind(':') + 1)));
+  std::vector<std::unique_ptr<TestPhone>> phones;
+  for (int seat : {1, 0, 0, 0}) {  // three players and a spectator
+    phones.push_back(std::make_unique<TestPhone>(port));
+    phones.back()->send("join " + hub->roomCode() + " " + std::to_string(seat));
+    ASSERT_TRUE(phones.back()->receive("seat"));
+  }
+  TestPhone stranger(port);  // not joined: told nothing, only closed
+  hub.reset();
+  for (auto& phone : phones) {
+    EXPECT_TRUE(phone->receive("ended"));
+    EXPECT_TRUE(phone->closedWithin(2s));
+  }
+  EXPECT_FALSE(stranger.receive());
+  EXPECT_TRUE(stranger.closedWithin(2s));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and phones in headless chromium. They join by the code the join screen shows, whose QR code
 // says the same; two of them play a game (a buzz, a wrong word, a right word) with the scores on
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
-// a reload keeps the seat.
+// a reload keeps the seat; the program's end is said on every phone.
 const assert = require('node:assert');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
@@ -165,6 +165,9 @@ test('a reload keeps the seat', async () => {
   const two = phones[1].page;
   await two.reload();
   await until('Speler 2 again', async () => (await text(two, 'me')) === 'Speler 2');
+});
+
+test('the end of the program is said on every phone', async () => {
   // The game goes on; the host ends it and the program.
   await type('\x1b');
   assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
@@ -172,5 +175,9 @@ test('a reload keeps the seat', async () => {
   assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
   await type('9');
   assert.equal(await ask('exit'), '0');
+  for (const phone of phones) {
+    await until('the end on a phone', async () => /afgelopen/.test((await text(phone.page, 'ended')) || ''));
+    assert.equal(await text(phone.page, 'reconnecting'), null);
+  }
   for (const phone of phones) assert.deepEqual(phone.errors, []);
 });

@@ -16,6 +16,7 @@
   let pause = 250;         // before the next attempt to reconnect, growing
   let retry = null;
   let silence = null;      // gives up a socket that has heard nothing for too long
+  let over = false;        // the program has said it ended: look for it again quietly
 
   const codeFromPath = /^\/J\/([A-Za-z]{4})$/.exec(location.pathname);
   if (codeFromPath) code = codeFromPath[1].toUpperCase();
@@ -75,6 +76,7 @@
       else if (m.type === 'state') { state = m; render(); }
       else if (m.type === 'late') { late = true; render(); }
       else if (m.type === 'refused') refused(m.reason);
+      else if (m.type === 'ended') ended();
     };
     s.onclose = () => {
       clearTimeout(giveUp);
@@ -85,7 +87,7 @@
   function dropped() {
     clearTimeout(silence);
     socket = null;
-    if (seat >= 0) $('reconnecting').hidden = false;
+    if (seat >= 0 && !over) $('reconnecting').hidden = false;
     retry = setTimeout(connect, pause);
     pause = Math.min(pause * 2, 5000);
   }
@@ -102,7 +104,16 @@
     }, 5000);
   }
 
+  // The seat and the code are kept: a program started again on this address takes them back.
+  function ended() {
+    over = true;
+    $('reconnecting').hidden = true;
+    $('ended').hidden = false;
+  }
+
   function refused(reason) {
+    over = false;
+    $('ended').hidden = true;
     if (reason === 'code') {
       $('refusal').textContent = 'Die code klopt niet. Kijk op het grote scherm.';
       sessionStorage.removeItem('lh-code');
@@ -118,6 +129,8 @@
     seat = m.seat;
     token = m.token;
     localStorage.setItem('lh-token', token);
+    over = false;
+    $('ended').hidden = true;
     $('reconnecting').hidden = true;
     $('join').hidden = true;
     $('seated').hidden = false;
