@@ -45,7 +45,7 @@ struct Phase {
 
 struct Seat {
   bool taken = false;      // a phone holds this seat (its token), connected or not
-  bool connected = false;  // and is connected now
+  bool connected = false;  // and is connected now, and heard from lately
 
   friend bool operator==(const Seat&, const Seat&) = default;
 };

@@ -43,8 +43,9 @@ std::string boolean(bool value) {
 
 }  // namespace
 
-std::string seatText(int seat, const std::string& token) {
-  return R"({"type":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) + "}";
+std::string seatText(int seat, const std::string& token, const char* why) {
+  return R"({"type":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) +
+         (why ? R"(,"why":)" + quoted(why) : "") + "}";
 }
 
 std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int spectators) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the hub tells a phone: one JSON object a frame, its "type" saying which.
-//   {"type":"seat","seat":S,"token":T}      the phone's seat (0: watches) and its token
+//   {"type":"seat","seat":S,"token":T}      the phone's seat (0: watches) and its token; with
+//                                           "why":"freed" when the host has just freed its seat
 //   {"type":"state",...}                    the phase as the big screen shows it, and the seats
 //   {"type":"ping","id":N}                  answer with "pong N STAMP"
 //   {"type":"late"}                         another player buzzed first
@@ -14,7 +15,7 @@
 
 namespace phones {
 
-std::string seatText(int seat, const std::string& token);
+std::string seatText(int seat, const std::string& token, const char* why = nullptr);
 std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int spectators);
 std::string pingText(std::uint32_t id);
 std::string lateText();

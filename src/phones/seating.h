@@ -33,6 +33,9 @@ class Seating {
   // nullopt: full (every seat held and the spectators at their limit), or already joined.
   std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token);
   void leave(ConnectionId connection);
+  // A watching phone takes a free seat (`askedSeat` when free, else the first) with a new token;
+  // false when none is free.
+  bool sit(ConnectionId connection, int askedSeat);
   // The phone there (if connected) watches from now on; its token seats it no more.
   void freeSeat(int seat);
 
@@ -49,6 +52,8 @@ class Seating {
     int seat = 0;
     std::string token;
   };
+  int seatFor(int askedSeat) const;  // the asked seat when free, else the first free, else 0
+
   std::function<std::string()> newToken_;
   std::map<ConnectionId, Phone> phones_;
   std::array<std::string, seatCount> seatToken_;  // empty: free

@@ -521,7 +521,7 @@ std::string Hub::roomCode() const {
 
 std::array<Seat, 3> Hub::seats() const {
   std::lock_guard guard(state_->lock);
-  return state_->core.seating().seats();
+  return state_->core.seats();
 }
 
 int Hub::spectators() const {

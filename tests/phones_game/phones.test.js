@@ -3,7 +3,8 @@
 // and phones in headless chromium. They join by the code the join screen shows, whose QR code
 // says the same; two of them play a game (a buzz, a wrong word, a right word) with the scores on
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
-// a reload keeps the seat; the program's end is said on every phone.
+// a reload keeps the seat; a freed seat goes to a watcher; the program's end is said on every
+// phone.
 const assert = require('node:assert');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
@@ -167,12 +168,32 @@ test('a reload keeps the seat', async () => {
   await until('Speler 2 again', async () => (await text(two, 'me')) === 'Speler 2');
 });
 
-test('the end of the program is said on every phone', async () => {
-  // The game goes on; the host ends it and the program.
+test('a seat the host frees goes to the watcher who taps Meespelen; the freed phone hears why', async () => {
+  const [, , three, four] = phones.map((p) => p.page);
+  // The game goes on; the host ends it and opens the join screen again (F2).
   await type('\x1b');
   assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
   await type('J');
   assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  assert.equal(await text(four, 'meespelen'), null);  // every seat is taken
+  await type('\x1bOQ');
+  assert.ok(await standsAt(14, 40, 'Speler 3: telefoon'));
+  await type('3\x1b[3~');  // seat 3, Delete
+  assert.ok(await standsAt(14, 40, 'Speler 3: vrij'));
+  await until('the reason on the freed phone', async () => (await text(three, 'me')) === 'Je kijkt mee' &&
+    /vrijgemaakt/.test((await text(three, 'why')) || ''));
+  assert.equal(await text(three, 'meespelen'), null);
+  await until('the offer', async () => (await text(four, 'meespelen')) === 'Meespelen');
+  await tapAll(four, ['Meespelen']);
+  await until('the seat', async () => (await text(four, 'me')) === 'Speler 3');
+  assert.ok(await standsAt(14, 40, 'Speler 3: telefoon'));
+  assert.ok(await standsAt(16, 40, 'Kijkers: 1'));
+  await until('no more offer', async () => (await text(four, 'meespelen')) === null);
+  await type('\r');
+  assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+});
+
+test('the end of the program is said on every phone', async () => {
   await type('9');
   assert.equal(await ask('exit'), '0');
   for (const phone of phones) {

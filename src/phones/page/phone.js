@@ -17,6 +17,7 @@
   let retry = null;
   let silence = null;      // gives up a socket that has heard nothing for too long
   let over = false;        // the program has said it ended: look for it again quietly
+  let freed = false;       // the host freed this phone's seat: it is not offered another
 
   const codeFromPath = /^\/J\/([A-Za-z]{4})$/.exec(location.pathname);
   if (codeFromPath) code = codeFromPath[1].toUpperCase();
@@ -33,6 +34,7 @@
     });
   });
   $('meedoen').addEventListener('click', join);
+  $('meespelen').addEventListener('click', () => send('play 0'));
 
   function send(text) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(text);
@@ -126,6 +128,9 @@
   }
 
   function seated(m) {
+    if (m.why === 'freed') freed = true;
+    else if (m.seat) freed = false;
+    $('why').hidden = !freed;
     seat = m.seat;
     token = m.token;
     localStorage.setItem('lh-token', token);
@@ -222,6 +227,7 @@
         scores.append(li);
       }
     }
+    $('meespelen').hidden = !(seat === 0 && !freed && s.seats.includes(0));
     $('still').hidden = !s.still;
   }
 
