@@ -3,12 +3,15 @@
 // and phones in headless chromium. They join by the code the join screen shows, whose QR code
 // says the same; two of them play a game (a buzz, a wrong word, a right word) with the scores on
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
-// a reload keeps the seat; a freed seat goes to a watcher; the program's end is said on every
-// phone.
+// a mashed buzz types nothing, IJ types Y, a phone held sideways plays; axe-core finds nothing
+// wrong on any of their screens; a reload keeps the seat; a freed seat goes to a watcher; the
+// program's end is said on every phone.
 const assert = require('node:assert');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
 const puppeteer = require('../web/node_modules/puppeteer-core');
+const axeSource = require('node:fs').readFileSync(
+  require.resolve('../web/node_modules/axe-core/axe.min.js'), 'utf8');
 const {startHost} = require('./pty_host');
 
 let host, browser, address, code;
@@ -49,6 +52,17 @@ const tapAll = async (page, labels) => {
   for (const label of labels) await (await button(page, label)).tap();
 };
 const scoreLine = (player, total) => `Speler ${player} ....${String(total).padStart(3)}`;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const keyboardRest = 450;  // a keyboard takes taps a little after it appears
+// What axe-core finds wrong on each page as it stands.
+async function accessible(pages) {
+  for (const page of pages) {
+    if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(axeSource);
+    const found = await page.evaluate(async () => (await window.axe.run()).violations
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`)));
+    assert.deepEqual(found, []);
+  }
+}
 
 before(async () => {
   host = startHost();
@@ -93,7 +107,9 @@ async function buzzIn(page, player) {
   await (await page.$('#buzz')).tap();
   await until('the field', async () => (await text(page, 'answer')) !== null);
   assert.ok(await standsAt(19, 26, `Speler ${player}`));
-  return Number((await screen())[22].slice(67, 69));
+  const stake = Number((await screen())[22].slice(67, 69));
+  await sleep(keyboardRest);
+  return stake;
 }
 // The words whose letters the round's band lists, once the round's buzz prompt stands on the big
 // screen (the band is drawn before it; a phone hears of the round sooner than the terminal shows
@@ -124,10 +140,12 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the field', async () => (await text(one, 'answer')) !== null);
   await one.touchscreen.touchEnd();
   assert.ok(await standsAt(19, 26, 'Speler 1'));
+  await accessible([one, two, three, four]);
   assert.equal(await ask('cursor'), 'true');
   const stake = Number((await screen())[22].slice(67, 69));
   await until('the second seeing who answers', async () =>
     /Speler 1 geeft antwoord/.test((await text(two, 'status')) || ''));
+  await sleep(keyboardRest);
   await tapAll(one, ['Q', 'Q', 'Q']);
   assert.ok(await standsAt(21, 28, 'QQQ'));
   await until('the phone\'s field', async () => (await text(one, 'field')) === 'QQQ');
@@ -137,29 +155,53 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the scores on the phone', async () =>
     (await one.$$eval('#scores li', (l) => l.map((e) => e.textContent))).join() ===
       `Speler 1: 0,Speler 2: ${stake}`);
-  await until('the verdict on the watcher', async () => /FOUT/.test((await text(four, 'status')) || ''));
+  await until('the verdict on the phones', async () =>
+    (await text(one, 'status')) === 'Fout.' &&
+      (await text(four, 'status')) === 'Speler 1 heeft het fout.');
+  await until('the word', async () => /^Het woord was [A-Z]+\.$/.test(await text(four, 'word')));
+  await accessible([one, two, four]);
 
-  // Then player 2 buzzes and types the word the letter band lists. A few words of the list are
-  // anagrams of another (ZESENVYFTIG, VYFENZESTIG), whose band names both: in such a round player
-  // 1 answers wrong again, and the next round is played.
-  const totals = [0, stake];
+  // Then player 2 holds the phone sideways, mashes the buzz, types IJ, then the word the letter
+  // band lists. A few words of the list are anagrams of another (ZESENVYFTIG, VYFENZESTIG), whose
+  // band names both: in such a round player 1 answers wrong again, and the next round is played.
+  await two.emulate(puppeteer.KnownDevices['Pixel 5 landscape']);
+  let total = stake;
   for (let round = 2; ; ++round) {
     const words = await wordsOfRound(round);
     if (words.length > 1) {
-      totals[1] += await buzzIn(one, 1);
+      total += await buzzIn(one, 1);
       await tapAll(one, ['Q', 'OK']);
       assert.ok(await standsAt(23, 26, 'F O U T'));
-      assert.ok(await standsAt(19, 61, scoreLine(2, totals[1])));
+      assert.ok(await standsAt(19, 61, scoreLine(2, total)));
       continue;
     }
-    totals[1] += await buzzIn(two, 2);
-    await tapAll(two, [...words[0], 'OK']);
+    const [word] = words;
+    await until('the buzz', async () => /^DRUK/.test((await text(two, 'buzz')) || ''));
+    const buzz = await two.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
+    for (const pause of [0, 120, 200]) {
+      await sleep(pause);
+      await two.touchscreen.tap(buzz.x + buzz.width / 2, buzz.y + buzz.height / 2);
+    }
+    await until('the field', async () => (await text(two, 'answer')) !== null);
+    assert.ok(await standsAt(19, 26, 'Speler 2'));
+    assert.equal(await ask('cursor'), 'true');
+    total += Number((await screen())[22].slice(67, 69));
+    await sleep(keyboardRest);
+    assert.equal((await screen())[20].slice(27, 27 + word.length).trim(), '', 'the mashing typed');
+    await tapAll(two, ['IJ']);
+    assert.ok(await standsAt(21, 28, 'Y'));
+    await accessible([two]);
+    await tapAll(two, ['⌫', ...word, 'OK']);
     assert.ok(await standsAt(23, 26, 'G O E D'));
-    assert.ok(await standsAt(19, 61, scoreLine(2, totals[1])));
+    await until('the verdict on the phones', async () =>
+      (await text(two, 'status')) === 'Goed!' &&
+        (await text(one, 'status')) === 'Speler 2 heeft het goed.');
+    assert.ok(await standsAt(19, 61, scoreLine(2, total)));
     await until('the scores on the phone', async () =>
-      ((await text(two, 'scores')) || '').includes(`Speler 2: ${totals[1]}`));
+      ((await text(two, 'scores')) || '').includes(`Speler 2: ${total}`));
     break;
   }
+  await two.emulate(puppeteer.KnownDevices['Pixel 5']);
 });
 
 test('a reload keeps the seat', async () => {
@@ -184,6 +226,7 @@ test('a seat the host frees goes to the watcher who taps Meespelen; the freed ph
     /vrijgemaakt/.test((await text(three, 'why')) || ''));
   assert.equal(await text(three, 'meespelen'), null);
   await until('the offer', async () => (await text(four, 'meespelen')) === 'Meespelen');
+  await accessible([three, four]);
   await tapAll(four, ['Meespelen']);
   await until('the seat', async () => (await text(four, 'me')) === 'Speler 3');
   assert.ok(await standsAt(14, 40, 'Speler 3: telefoon'));
@@ -200,5 +243,6 @@ test('the end of the program is said on every phone', async () => {
     await until('the end on a phone', async () => /afgelopen/.test((await text(phone.page, 'ended')) || ''));
     assert.equal(await text(phone.page, 'reconnecting'), null);
   }
+  await accessible(phones.map((p) => p.page));
   for (const phone of phones) assert.deepEqual(phone.errors, []);
 });
