@@ -448,6 +448,23 @@ void HubState::flush() {
   if (wakeGame && wake) wake();
 }
 
+namespace {
+
+// Listens on the port, or says why not; the acceptor is closed first, for another try.
+beast::error_code listenOn(tcp::acceptor& acceptor, const net::ip::address_v4& ip,
+                           std::uint16_t port) {
+  beast::error_code error, ignored;
+  tcp::endpoint endpoint(ip, port);
+  acceptor.close(ignored);
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(16, error);
+  return error;
+}
+
+}  // namespace
+
 Hub::Hub(HubOptions options, std::function<void()> wake)
     : state_(std::make_unique<State>(std::move(options), std::move(wake))) {
   State& s = *state_;
@@ -456,15 +473,17 @@ Hub::Hub(HubOptions options, std::function<void()> wake)
   beast::error_code error;
   auto ip = net::ip::make_address_v4(address, error);
   if (error) throw std::runtime_error("geen geldig IPv4-adres voor de telefoons: " + address);
-  tcp::endpoint endpoint(ip, s.options.port);
-  s.acceptor.open(endpoint.protocol(), error);
-  if (!error) s.acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-  if (!error) s.acceptor.bind(endpoint, error);
-  if (!error) s.acceptor.listen(16, error);
+  const int first = s.options.port;
+  int tried = 1;
+  error = listenOn(s.acceptor, ip, s.options.port);
+  while (error == net::error::address_in_use && tried < s.options.portsToTry &&
+         first + tried <= 65535)
+    error = listenOn(s.acceptor, ip, static_cast<std::uint16_t>(first + tried++));
   if (error)
     throw std::runtime_error("de telefoons kunnen niet verbinden op " + address + ":" +
-                             std::to_string(s.options.port) + " (" + error.message() +
-                             "); kies een andere poort met --phones=POORT");
+                             std::to_string(first) +
+                             (tried > 1 ? " tot " + std::to_string(first + tried - 1) : "") + " (" +
+                             error.message() + "); kies een andere poort met --phones=POORT");
   s.host = hostOf(address, s.acceptor.local_endpoint().port());
   s.accept();
   s.thread = std::thread([&s] {

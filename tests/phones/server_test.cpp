@@ -2,6 +2,11 @@
 // page and its fixed routes, and every refusal.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -193,6 +198,41 @@ TEST_F(HubServer, APhonesBuzzBecomesItsPlayersDigit) {
   std::snprintf(stamp, sizeof stamp, "%.3f", phone->nowMs());
   phone->send(std::string("buzz ") + stamp);
   EXPECT_EQ(keysWithin(2s), std::vector<std::string>{"2"});
+}
+
+// A port another program holds, for as long as it lives.
+struct TakenPort {
+  int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  std::uint16_t port = 0;
+  TakenPort() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        listen(socket, 1) == 0 &&
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      port = ntohs(address.sin_port);
+  }
+  ~TakenPort() { close(socket); }
+};
+
+TEST(HubPort, ATakenPortGivesWayToTheNextFreeOneOnlyWhenItMay) {
+  TakenPort taken;
+  ASSERT_NE(taken.port, 0);
+  Hub moved(HubOptions{.bindAddress = "127.0.0.1", .port = taken.port, .portsToTry = 10}, [] {});
+  int port = std::stoi(moved.address().substr(moved.address().rfind(':') + 1));
+  EXPECT_GT(port, taken.port);
+  EXPECT_LT(port, taken.port + 10);
+  EXPECT_NE(moved.joinUrl().find(":" + std::to_string(port) + "/J/"), std::string::npos);
+  try {
+    Hub refused(HubOptions{.bindAddress = "127.0.0.1", .port = taken.port}, [] {});
+    ADD_FAILURE() << "listens on a taken port";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(":" + std::to_string(taken.port) + " ("),
+              std::string::npos)
+        << error.what();
+  }
 }
 
 TEST(HubEnd, EveryPhoneIsToldThatTheGameHasEndedAndLetGo) {
