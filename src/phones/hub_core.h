@@ -56,12 +56,18 @@ class HubCore {
   const Seating& seating() const { return seating_; }
   std::array<Seat, 3> seats() const;  // a silent phone's seat as not connected
   void freeSeat(int seat);
-  bool joined(ConnectionId connection) const { return seating_.joined(connection); }
+  // A phone that has joined, or a viewer.
+  bool joined(ConnectionId connection) const {
+    return seating_.joined(connection) || viewing(connection);
+  }
+  bool viewing(ConnectionId connection) const { return viewers_.count(connection) != 0; }
+  int viewers() const { return static_cast<int>(viewers_.size()); }
 
  private:
   Received handle(ConnectionId connection, std::string_view frame, Clock::time_point now);
   Received join(ConnectionId connection, const Message& message);
   void heard(ConnectionId connection, Clock::time_point now);
+  Received view(ConnectionId connection, const Message& message);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
   void key(int seat, const std::string& key);
   Clock::duration settleFor(int player) const;
@@ -74,6 +80,7 @@ class HubCore {
 
   std::string roomCode_;
   Seating seating_;
+  std::set<ConnectionId> viewers_;
   std::map<ConnectionId, ClockSync> clocks_;
   std::map<ConnectionId, Clock::time_point> heard_;  // the last frame of each joined phone
   std::set<ConnectionId> silent_;

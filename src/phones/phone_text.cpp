@@ -1,5 +1,7 @@
 #include "phones/phone_text.h"
 
+#include <cstdio>
+
 namespace phones {
 namespace {
 
@@ -79,6 +81,12 @@ std::string refusedText(const char* reason) {
 
 std::string endedText() {
   return R"({"type":"ended"})";
+}
+
+std::string clockText(double offsetMs) {
+  char text[64];
+  std::snprintf(text, sizeof text, R"({"type":"clock","offset":%.3f})", offsetMs);
+  return text;
 }
 
 }  // namespace phones

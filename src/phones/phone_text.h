@@ -7,6 +7,7 @@
 //   {"type":"late"}                         another player buzzed first
 //   {"type":"refused","reason":R}           R "code", "full" or "message"
 //   {"type":"ended"}                        the program ends; the page may look for it again
+//   {"type":"clock","offset":MS}            to a viewer: its clock minus the hub's, milliseconds
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,5 +22,6 @@ std::string pingText(std::uint32_t id);
 std::string lateText();
 std::string refusedText(const char* reason);
 std::string endedText();
+std::string clockText(double offsetMs);
 
 }  // namespace phones

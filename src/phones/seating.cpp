@@ -3,7 +3,7 @@
 namespace phones {
 
 std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedSeat,
-                                             const std::string& token) {
+                                             const std::string& token, int viewers) {
   if (joined(connection)) return std::nullopt;
   Joined result;
   for (int seat = 1; seat <= seatCount && !token.empty(); ++seat)
@@ -14,7 +14,8 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
     if (result.displaced) phones_[*result.displaced].seat = 0;
   } else {
     result.seat = seatFor(askedSeat);
-    if (result.seat == 0 && spectators() >= maxSpectators) return std::nullopt;
+    const bool roomToWatch = spectators() < maxSpectators && spectators() + viewers < maxWatching;
+    if (result.seat == 0 && !roomToWatch) return std::nullopt;
     result.token = newToken_();
     if (result.seat != 0) seatToken_[result.seat - 1] = result.token;
   }
