@@ -55,7 +55,7 @@ async function tabCpu(browser) {
     await page.waitForFunction(() => window.viewer.drawn &&
       String.fromCharCode(...window.viewer.drawn.cells.slice(19 * 80 + 29, 19 * 80 + 50).map((c) => c & 255))
         .includes('Kies een mogelijkheid'), {timeout: 10000});
-    await pause(2);
+    await pause(12);  // past the viewer's sound going to rest
     const menuCursor = await page.evaluate(() => window.viewer.drawn.cursor[2]);
     const menuFrom = Date.now();
     const menuCpu = await tabCpu(browser);

@@ -231,9 +231,10 @@
   var audio = null;
   var soundButton = $('sound');
   var AudioContextType = window.AudioContext || window.webkitAudioContext;
-  // A running context costs the tab about a percent of a core even in silence: half a second
-  // after the last note has ended it is suspended, and the next notes resume it.
-  var resting = false, restTimer = null, lastEnd = 0;
+  // A running context costs the tab about a percent of a core even in silence: ten seconds after
+  // the last note has ended (longer than a round's pauses, so that its notes find it running) it
+  // is suspended, and the next notes resume it, which may make the first of them late.
+  var restAfter = 10, resting = false, restTimer = null, lastEnd = 0;
   function showSoundButton() {
     soundButton.hidden = resting || audio.state === 'running';
   }
@@ -251,7 +252,7 @@
   }
   function restWhenSilent() {
     clearTimeout(restTimer);
-    var wait = Math.max(0, lastEnd - audio.currentTime) + 0.5;
+    var wait = Math.max(0, lastEnd - audio.currentTime) + restAfter;
     restTimer = setTimeout(function () {
       if (audio.currentTime < lastEnd || audio.state !== 'running') return restWhenSilent();
       resting = true;
