@@ -6,8 +6,8 @@
 
 #include "command_line.h"
 #include "party/hub_desk.h"
+#include "party/panel_follower.h"
 #include "party/phone_keys.h"
-#include "party/phones_panel.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
@@ -42,14 +42,8 @@ int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
                hub->roomCode().c_str());
   HubDesk desk(*hub);
   joinDesk = &desk;
-  std::optional<SeatsNow> panelSeats;
-  auto followSeats = [&] {
-    SeatsNow now = desk.seatsNow();
-    if (panelSeats == now) return;
-    screen.showSidePanel(phonesPanel(desk.card(), now));
-    panelSeats = now;
-  };
-  PhoneKeys<phones::Hub> keys(screen, *hub, followSeats);
+  PanelFollower panel(desk, [&screen](const SidePanel& cells) { screen.showSidePanel(cells); });
+  PhoneKeys<phones::Hub> keys(screen, *hub, [&panel](double now) { return panel.look(now); });
   screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });
   int status = openAndRun(screen, keys);
   screen.onStandingStill({});  // the screen is closed later, when the keys and the hub are gone

@@ -5,6 +5,7 @@
 // now; while phones play, the keyboard's buzzes join the hub's race instead of going in at once.
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,17 +15,19 @@
 #include "shell/phone_phase.h"
 
 // `Hub` is phones::Hub, or a test's stand-in with its publish, takeKeys and keepKeyboardBuzz.
-// `onLook` runs at every look for keys, before the hub hears the phase (the panel beside the
-// game follows the seats there).
+// `onLook` runs at every look for keys with the screen's clock, before the hub hears the phase
+// (the panel beside the game follows the seats there); it returns when it wants to look again
+// (infinity for no such time), which ends the next wait by then.
 template <class Hub>
 class PhoneKeys : public Backend {
  public:
   PhoneKeys(
-      Backend& keyboard, Hub& hub, std::function<void()> onLook = [] {})
+      Backend& keyboard, Hub& hub,
+      std::function<double(double)> onLook = [](double) { return noLook; })
       : keyboard_(keyboard), hub_(hub), onLook_(std::move(onLook)) {}
 
   void takeKeys(std::vector<std::string>& keys) override {
-    onLook_();
+    lookAgainAt_ = onLook_(keyboard_.now());
     publish();
     auto first = static_cast<std::ptrdiff_t>(keys.size());
     keyboard_.takeKeys(keys);
@@ -41,7 +44,7 @@ class PhoneKeys : public Backend {
     keyboard_.present(cells, cursor);
   }
   double now() override { return keyboard_.now(); }
-  void waitUntil(double seconds) override { keyboard_.waitUntil(seconds); }
+  void waitUntil(double seconds) override { keyboard_.waitUntil(std::min(seconds, lookAgainAt_)); }
   std::uint32_t clockSeed() override { return keyboard_.clockSeed(); }
   void playTone(double start, double hz, double duration) override {
     keyboard_.playTone(start, hz, duration);
@@ -58,7 +61,10 @@ class PhoneKeys : public Backend {
  private:
   Backend& keyboard_;
   Hub& hub_;
-  std::function<void()> onLook_;
+  static constexpr double noLook = std::numeric_limits<double>::infinity();
+
+  std::function<double(double)> onLook_;
+  double lookAgainAt_ = noLook;
   bool standing_ = false;
 
   void publish() {
