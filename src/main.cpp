@@ -2,7 +2,9 @@
 // --phones, the players' phones join it as buzzers.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "command_line.h"
 #include "party/hub_desk.h"
@@ -11,38 +13,38 @@
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/window/window_backend.h"
+#include "platform/window_module.h"
 #include "shell/join_screen.h"
 #include "shell/program_run.h"
 
 namespace {
 
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "letterhutsels: %s\n", why.c_str());
+  return 1;
+}
+
 // Opens `screen` and runs the game on `keys`: the screen itself, or the screen with the phones.
-template <class PlatformBackend>
 int openAndRun(PlatformBackend& screen, Backend& keys) {
-  if (auto refusal = screen.open()) {
-    std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
-    return 1;
-  }
+  if (auto refusal = screen.open()) return refuse(*refusal);
   return runProgram(keys);
 }
 
 // The hub listens before the screen opens, so that a port in use is told on a plain stderr.
-template <class PlatformBackend>
 int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
   screen.enableWake();
   std::optional<phones::Hub> hub;
+  std::optional<HubDesk> desk;
   try {
     hub.emplace(options, [&screen] { screen.wake(); });
+    desk.emplace(*hub);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "letterhutsels: %s\n", error.what());
-    return 1;
+    return refuse(error.what());
   }
   std::fprintf(stderr, "letterhutsels: telefoons op %s met de code %s\n", hub->address().c_str(),
                hub->roomCode().c_str());
-  HubDesk desk(*hub);
-  joinDesk = &desk;
-  PanelFollower panel(desk, [&screen](const SidePanel& cells) { screen.showSidePanel(cells); });
+  joinDesk = &*desk;
+  PanelFollower panel(*desk, [&screen](const SidePanel& cells) { screen.showSidePanel(cells); });
   PhoneKeys<phones::Hub> keys(screen, *hub, [&panel](double now) { return panel.look(now); });
   screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });
   int status = openAndRun(screen, keys);
@@ -51,7 +53,6 @@ int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
   return status;
 }
 
-template <class PlatformBackend>
 int play(PlatformBackend& screen, const std::optional<phones::HubOptions>& phones) {
   if (phones) return playWithPhones(screen, *phones);
   return openAndRun(screen, screen);
@@ -68,10 +69,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   Speaker speaker;
+  std::unique_ptr<PlatformBackend> screen;
   if (commandLine.platform == Platform::window) {
-    WindowBackend backend(speaker);
-    return play(backend, commandLine.phones);
+    std::string why;
+    screen = openWindowModule(speaker, why);
+    if (!screen) return refuse(why);
+  } else {
+    screen = std::make_unique<TerminalBackend>(speaker);
   }
-  TerminalBackend backend(speaker);
-  return play(backend, commandLine.phones);
+  return play(*screen, commandLine.phones);
 }
