@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ class Hub {
   // arbiter's race and is kept: returns true, and the winner's digit comes out of takeKeys later.
   // Otherwise returns false and the key goes on as it is.
   bool keepKeyboardBuzz(const std::string& key, Clock::time_point arrival);
+
+  // Game thread: while a press is being judged, when its verdict is due; none once the race is
+  // decided (a verdict due by now is given first) or while nobody has pressed.
+  std::optional<Clock::time_point> buzzDeadline();
 
  private:
   struct State;

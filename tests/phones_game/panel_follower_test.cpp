@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,7 @@ TEST_F(PanelBesideTheGame, ASeatHeldBackEndsTheWaitForAKeyAtTheNextTick) {
     void publish(const phones::Phase&) {}
     void takeKeys(std::vector<std::string>&) {}
     bool keepKeyboardBuzz(const std::string&, phones::Clock::time_point) { return false; }
+    std::optional<phones::Clock::time_point> buzzDeadline() { return std::nullopt; }
   } hub;
   FakeDesk desk;
   std::vector<Showing> shown;
