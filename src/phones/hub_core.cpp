@@ -1,7 +1,6 @@
 #include "phones/hub_core.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "phones/message.h"
@@ -140,22 +139,20 @@ void HubCore::push(const std::string& key) {
 }
 
 bool HubCore::publish(const Phase& phase) {
-  Phase shown = phase;
-  shown.secondsLeft = std::isfinite(phase.secondsLeft) ? std::ceil(phase.secondsLeft) : 0;
-  if (shown == phase_) return false;
-  const bool sameRound = shown.screen == Phase::Screen::round && shown.round == phase_.round;
-  const bool buzzOpen = shown.screen == Phase::Screen::round && shown.buzzOpen;
+  if (phase == phase_) return false;
+  const bool sameRound = phase.screen == Phase::Screen::round && phase.round == phase_.round;
+  const bool buzzOpen = phase.screen == Phase::Screen::round && phase.buzzOpen;
   // The game moved on within the round without opening the winner's field: his digit was lost
   // (a full buffer, an Escape before it), so the round takes a buzz again.
   if (std::exchange(buzzTaken_, false) && sameRound) reopenRace();
   // A digit the game has not taken belongs to the moment it was decided, not to what follows.
   if (!(sameRound && buzzOpen) && dropBuzzDigits() && sameRound) reopenRace();
-  if (shown.round != phase_.round || !inGame(shown.screen)) {
+  if (phase.round != phase_.round || !inGame(phase.screen)) {
     reopenRace();
   } else if (!buzzOpen && !race_.decided()) {
     reopenRace();  // the game takes no buzz now: an undecided race would be decided too late
   }
-  phase_ = shown;
+  phase_ = phase;
   broadcastState();
   return true;
 }
