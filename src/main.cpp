@@ -1,5 +1,6 @@
 // letterhutsels: the game on the terminal it is started from, or in a window of its own; with
-// --phones, the players' phones join it as buzzers; with --words, on the players' own words.
+// --phones, the players' phones join it as buzzers and browsers show its screen at /scherm; with
+// --words, on the players' own words.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "party/hub_desk.h"
 #include "party/panel_follower.h"
 #include "party/phone_keys.h"
+#include "party/viewer_feed.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
@@ -20,6 +22,8 @@
 #include "words/own_words.h"
 
 namespace {
+
+using Notes = NotesToViewers<phones::Hub>;
 
 int refuse(const std::string& why) {
   std::fprintf(stderr, "letterhutsels: %s\n", why.c_str());
@@ -33,7 +37,7 @@ int openAndRun(PlatformBackend& screen, Backend& keys) {
 }
 
 // The hub listens before the screen opens, so that a port in use is told on a plain stderr.
-int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
+int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptions& options) {
   screen.enableWake();
   std::optional<phones::Hub> hub;
   std::optional<HubDesk> desk;
@@ -47,16 +51,19 @@ int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
                hub->roomCode().c_str());
   joinDesk = &*desk;
   PanelFollower panel(*desk, [&screen](const SidePanel& cells) { screen.showSidePanel(cells); });
-  PhoneKeys<phones::Hub> keys(screen, *hub, [&panel](double now) { return panel.look(now); });
+  ScreenToViewers<phones::Hub> shown(screen, *hub);
+  PhoneKeys<phones::Hub> keys(shown, *hub, [&panel](double now) { return panel.look(now); });
   screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });
+  notes.attach(&*hub);
   int status = openAndRun(screen, keys);
+  notes.attach(nullptr);
   screen.onStandingStill({});  // the screen is closed later, when the keys and the hub are gone
   joinDesk = nullptr;
   return status;
 }
 
-int play(PlatformBackend& screen, const std::optional<phones::HubOptions>& phones) {
-  if (phones) return playWithPhones(screen, *phones);
+int play(PlatformBackend& screen, Notes& notes, const std::optional<phones::HubOptions>& phones) {
+  if (phones) return playWithPhones(screen, notes, *phones);
   return openAndRun(screen, screen);
 }
 
@@ -74,13 +81,14 @@ int main(int argc, char** argv) {
   if (commandLine.wordsFile && !takeWordFile(*commandLine.wordsFile)) return 2;
   answerSeconds = commandLine.answerSeconds;
   Speaker speaker;
+  Notes notes(speaker);  // the viewers hear what the speaker plays
   std::unique_ptr<PlatformBackend> screen;
   if (commandLine.platform == Platform::window) {
     std::string why;
-    screen = openWindowModule(speaker, why);
+    screen = openWindowModule(notes, why);
     if (!screen) return refuse(why);
   } else {
-    screen = std::make_unique<TerminalBackend>(speaker);
+    screen = std::make_unique<TerminalBackend>(notes);
   }
-  return play(*screen, commandLine.phones);
+  return play(*screen, notes, commandLine.phones);
 }
