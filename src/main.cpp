@@ -3,6 +3,7 @@
 // --words, on the players' own words.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +13,13 @@
 #include "party/hub_desk.h"
 #include "party/panel_follower.h"
 #include "party/phone_keys.h"
+#include "party/phones_panel.h"
 #include "party/viewer_feed.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window_module.h"
+#include "shell/failure_screen.h"
 #include "shell/join_screen.h"
 #include "shell/program_run.h"
 #include "words/own_words.h"
@@ -30,13 +33,16 @@ int refuse(const std::string& why) {
   return 1;
 }
 
-// Opens `screen` and runs the game on `keys`: the screen itself, or the screen with the phones.
-int openAndRun(PlatformBackend& screen, Backend& keys) {
+// Opens `screen` and runs the game (or `body`) on `keys`: the screen itself, or the screen with
+// the phones.
+int openAndRun(PlatformBackend& screen, Backend& keys,
+               const std::function<void()>& body = startUp) {
   if (auto refusal = screen.open()) return refuse(*refusal);
-  return runProgram(keys);
+  return runProgram(keys, body);
 }
 
-// The hub listens before the screen opens, so that a port in use is told on a plain stderr.
+// The hub listens before the screen opens, so that a port in use is told on a plain stderr; the
+// screen then says it too, for a game started from the desktop's menu, and the program ends.
 int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptions& options) {
   screen.enableWake();
   std::optional<phones::Hub> hub;
@@ -45,11 +51,16 @@ int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptio
     hub.emplace(options, [&screen] { screen.wake(); });
     desk.emplace(*hub);
   } catch (const std::exception& error) {
-    return refuse(error.what());
+    std::fprintf(stderr, "letterhutsels: %s\n", error.what());
+    std::string said = std::string("De telefoons kunnen niet meedoen: ") + error.what() + ".";
+    int status = openAndRun(screen, screen, [&said] { showFailure(said); });
+    return status == 0 ? 1 : status;
   }
   std::fprintf(stderr, "letterhutsels: telefoons op %s met de code %s\n", hub->address().c_str(),
                hub->roomCode().c_str());
   joinDesk = &*desk;
+  // Before the screen opens, so that a window opens wide enough for the panel.
+  screen.showSidePanel(phonesPanel(desk->card(), desk->seatsNow()));
   PanelFollower panel(*desk, [&screen](const SidePanel& cells) { screen.showSidePanel(cells); });
   ScreenToViewers<phones::Hub> shown(screen, *hub);
   PhoneKeys<phones::Hub> keys(shown, *hub, [&panel](double now) { return panel.look(now); });
