@@ -112,14 +112,15 @@ function sameText(shot, rows) {
   return true;
 }
 
-// The viewer shows `rowText` at `row` (1-25) and its canvas is the window's picture of its cells;
+// The viewer shows `rowText` at `row` (1-25, 0 for anywhere) and its canvas is the window's picture of its cells;
 // with `phase` ('cursor' or 'characters') once in each of that blink's phases.
 async function showsAsTheWindow(game, viewer, row, rowText, phase) {
   const seen = new Set();
   await until(`${rowText} on the viewer, as the window draws it`, async () => {
     const shot = await drawn(viewer.page);
     if (!shot) return false;
-    const text = shot.cells.slice((row - 1) * 80, row * 80).map((c) => String.fromCharCode(c & 255)).join('');
+    const cells = row ? shot.cells.slice((row - 1) * 80, row * 80) : shot.cells;  // 0: anywhere
+    const text = cells.map((c) => String.fromCharCode(c & 255)).join('');
     if (!text.includes(rowText)) return false;
     const picture = windowPicture(shot);
     if (!picture.equals(shot.rgba)) {
@@ -198,6 +199,28 @@ test('the viewer draws the game as the window does', async () => {
   await showsAsTheWindow(game, viewer, 13, 'Spel afbreken? (J/N)');
   await host.type('J');
   assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  assert.deepEqual(viewer.errors, []);
+});
+
+test('a whole game for one to its result, as the window draws it', async () => {
+  const game = await program();
+  const {host, standsAt} = game;
+  const viewer = await openViewer(`${game.address}scherm/${game.code}`);
+  await host.type('\r');
+  await host.type('1');
+  assert.ok(await standsAt(20, 30, 'Kies het aantal spelers'));
+  await host.type('1');
+  for (let round = 1; round <= 10; ++round) {
+    assert.ok(await standsAt(2, 35, `Woord : ${round}`),
+              `round ${round}:\n${(await game.screen()).join('\n')}`);
+    assert.ok(await standsAt(18, 7, 'DRUK OP DE VOLGENDE TOETS'));
+    const [word] = (await host.ask('word')).trim().split(' ');
+    await host.type(' ');
+    assert.ok(await standsAt(19, 26, 'Speler 1'));
+    await host.type(word + '\r');
+    assert.ok(await standsAt(23, 26, 'G O E D'));
+  }
+  await showsAsTheWindow(game, viewer, 0, 'UITSLAG');
   assert.deepEqual(viewer.errors, []);
 });
 
