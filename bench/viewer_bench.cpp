@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -38,12 +37,14 @@ void viewerOverALink() {
       .join();
   if (!program->waitForText("SPELEN MET TELEFOONS"))
     return unmeasured("the viewer", "no join screen");
-  std::smatch address, code;
   const std::string screen = program->screen();
-  if (!std::regex_search(screen, address, std::regex(R"(http://[0-9.]+:\d+/)")) ||
-      !std::regex_search(screen, code, std::regex(R"(de code in: ([A-Z]{4}))")))
+  const std::string host = std::string("http://") + phones::NetLab::hubAddress + ":";
+  const std::size_t address = screen.find(host), code = screen.find("de code in: ");
+  if (address == std::string::npos || code == std::string::npos)
     return unmeasured("the viewer", "no address on the join screen");
-  const std::string url = address.str() + "scherm/" + code[1].str();
+  const std::string url =
+      screen.substr(address, screen.find('/', address + host.size()) - address) + "/scherm/" +
+      screen.substr(code + 12, 4);
 
   // The browser on the far side says where it is; the program's keys go from here, where its
   // output is taken in all along.

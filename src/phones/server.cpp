@@ -83,6 +83,7 @@ struct HubState {
   AddressLimits limits;
   net::steady_timer settleTimer{io};
   std::atomic<bool> flushPosted{false}, screenPosted{false};
+  std::atomic<int> viewers{0};  // sessions that view: without one, a new screen wakes nobody
 
   HubState(HubOptions o, std::function<void()> w)
       : wake(std::move(w)),
@@ -308,7 +309,10 @@ void WebSocketSession::received() {
     std::lock_guard guard(state.lock);
     result = state.core.receive(id, frame, Clock::now());
     joined = state.core.joined(id);
-    viewer = state.core.viewing(id);
+    if (!viewer && state.core.viewing(id)) {
+      viewer = true;
+      ++state.viewers;
+    }
   }
   switch (result) {
     case HubCore::Received::accepted:
@@ -408,6 +412,7 @@ void WebSocketSession::close(websocket::close_code code) {
   pingTimer.cancel();
   paceTimer.cancel();
   state.sessions.erase(id);
+  if (viewer) --state.viewers;
   {
     std::lock_guard guard(state.lock);
     state.core.disconnect(id);
@@ -449,7 +454,7 @@ void HubState::postFlush() {
 }
 
 void HubState::postScreen() {
-  if (screenPosted.exchange(true)) return;
+  if (viewers == 0 || screenPosted.exchange(true)) return;
   net::post(io, [this] {
     screenPosted = false;
     std::vector<std::shared_ptr<WebSocketSession>> viewers;

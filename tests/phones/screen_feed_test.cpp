@@ -2,8 +2,6 @@
 // a viewer that skips states, the blink's clock, and the notes still to sound.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "hub_fixture.h"
 #include "phones/phone_text.h"
 #include "phones/screen_feed.h"
@@ -55,18 +53,21 @@ TEST_F(HubCoreTest, AViewerNeedsTheCodeCountsWithTheWatchersAndCanPressNothing) 
   EXPECT_EQ(send(next++, "view ACDE"), Received::full);
 }
 
-// The runs of a screen frame: start and the cells, decoded.
+// The runs of a screen frame ("cells":[[START,"BASE64"],...]): start and the cells, decoded.
 std::vector<std::pair<int, std::vector<std::uint16_t>>> runsOf(const std::string& frame) {
   static const std::string digits =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<std::pair<int, std::vector<std::uint16_t>>> runs;
-  std::regex run(R"re(\[(\d+),"([A-Za-z0-9+/=]*)"\])re");
-  for (std::sregex_iterator i(frame.begin(), frame.end(), run), end; i != end; ++i) {
-    std::string text = (*i)[2];
+  std::size_t at = frame.find(R"("cells":[)");
+  if (at == std::string::npos) return runs;
+  for (at = frame.find('[', at + 9); at != std::string::npos; at = frame.find('[', at)) {
+    std::size_t comma = frame.find(',', at), open = frame.find('"', comma);
+    std::size_t close = frame.find('"', open + 1);
+    const int start = std::stoi(frame.substr(at + 1, comma - at - 1));
     std::vector<unsigned char> bytes;
     unsigned bits = 0;
     int count = 0;
-    for (char c : text) {
+    for (char c : frame.substr(open + 1, close - open - 1)) {
       if (c == '=') break;
       bits = bits << 6 | static_cast<unsigned>(digits.find(c));
       if ((count += 6) >= 8) bytes.push_back(static_cast<unsigned char>(bits >> (count -= 8)));
@@ -74,7 +75,8 @@ std::vector<std::pair<int, std::vector<std::uint16_t>>> runsOf(const std::string
     std::vector<std::uint16_t> cells;
     for (std::size_t b = 0; b + 1 < bytes.size(); b += 2)
       cells.push_back(static_cast<std::uint16_t>(bytes[b] | bytes[b + 1] << 8));
-    runs.emplace_back(std::stoi((*i)[1]), cells);
+    runs.emplace_back(start, cells);
+    at = close;
   }
   return runs;
 }
