@@ -82,12 +82,16 @@
   }
   // A screen has few different cells: each is rendered once and copied, which keeps a whole
   // screen quick in a browser that only interprets its scripts.
-  var rendered = {};
+  var rendered = {}, renderedCount = 0;
   function drawCell(i, phases, cursorAt) {
     var cell = screen.cells[i];
     var glyphShown = !(cell & 0x8000) || phases.characters;
     var cursorShown = i === cursorAt && phases.cursor;
     var key = cell * 4 + (glyphShown ? 2 : 0) + (cursorShown ? 1 : 0) + (screen.mono ? 0x40000 : 0);
+    if (!rendered[key] && ++renderedCount > 4096) {  // a few screens' worth; then afresh
+      rendered = {};
+      renderedCount = 1;
+    }
     var cellPixels = rendered[key] || (rendered[key] = renderCell(cell, glyphShown, cursorShown));
     var top = Math.floor(i / columns) * cellHeight * modeWidth + (i % columns) * cellWidth;
     for (var y = 0; y < cellHeight; ++y)
