@@ -285,18 +285,17 @@ TEST_F(HubServer, TheViewersPageAndAViewerThatReadsSlowlyGetsTheNewestScreenNotA
   auto first = viewer.receive("screen");
   ASSERT_TRUE(first);
   EXPECT_NE(first->find(R"("whole":1)"), std::string::npos);
-  // A thousand screens while the viewer reads nothing: it is sent what the connection takes, and
-  // the newest last.
+  // A thousand whole new screens while the viewer reads nothing: it is sent what the connection
+  // takes, the newest last, and it is kept (a queue of them would have it cut off as too slow).
   for (int n = 1; n <= 1000; ++n) hub.show(pageOf(n), {}, false, n / 100.0);
   std::this_thread::sleep_for(200ms);
-  int frames = 0;
   std::string last;
-  while (auto frame = viewer.receive("screen", 300ms)) {
-    ++frames;
-    last = *frame;
-  }
-  EXPECT_LT(frames, 100);
+  while (auto frame = viewer.receive("screen", 300ms)) last = *frame;
   EXPECT_NE(last.find(R"("clock":[10.000000,)"), std::string::npos) << last;
+  hub.show(pageOf(1001), {}, false, 10.01);
+  auto next = viewer.receive("screen");
+  ASSERT_TRUE(next);
+  EXPECT_NE(next->find(R"("clock":[10.010000,)"), std::string::npos) << *next;
   EXPECT_FALSE(hub.anyPhoneConnected());  // a viewer is no phone
 
   // It is not told the phones' state, and a key from it is nothing.
