@@ -8,6 +8,7 @@
 #include "party/hub_desk.h"
 #include "party/phone_keys.h"
 #include "party/phones_panel.h"
+#include "phones/room_store.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
@@ -29,8 +30,10 @@ int openAndRun(PlatformBackend& screen, Backend& keys) {
 
 // The hub listens before the screen opens, so that a port in use is told on a plain stderr.
 template <class PlatformBackend>
-int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
+int playWithPhones(PlatformBackend& screen, phones::HubOptions options) {
   screen.enableWake();
+  // A port of its own choosing is one the phones cannot come back to: nothing to keep for them.
+  if (options.port != 0) options.roomFile = phones::defaultRoomFile(options.port);
   std::optional<phones::Hub> hub;
   try {
     hub.emplace(options, [&screen] { screen.wake(); });

@@ -1,21 +1,43 @@
-# Writes the phone's page (the files in DIR) as the C++ source of `phonePage`.
-# cmake -DDIR=<page folder> -DOUTPUT=<.cpp> -P embed_page.cmake
+# Writes the phone's page (the files in DIR) as the C++ source of `phonePage`: each file as it
+# is and gzipped (GZIP, the program), with a tag of its content for the browser's cache.
+# cmake -DDIR=<page folder> -DOUTPUT=<.cpp> -DGZIP=<gzip> -P embed_page.cmake
 set(files index.html phone.js phone.css)
 set(types "text/html\; charset=utf-8" "text/javascript\; charset=utf-8" "text/css\; charset=utf-8")
 set(source "// Generated from ${DIR} at build time; do not edit.\n")
 string(APPEND source "#include \"phones/phone_page.h\"\n\nnamespace phones {\nnamespace {\n\n")
+
+function(as_chars path out)
+  file(READ "${path}" bytes HEX)
+  string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${bytes}")
+  set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+get_filename_component(folder "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${folder}")
 set(index 0)
 foreach(name ${files})
-  file(READ "${DIR}/${name}" bytes HEX)
-  string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${bytes}")
-  string(APPEND source "constexpr char file${index}[] = {${bytes}};\n")
+  as_chars("${DIR}/${name}" plain)
+  # -n: no name or time in the header, so that the same page gives the same bytes.
+  execute_process(COMMAND "${GZIP}" -9 -n -c "${DIR}/${name}" OUTPUT_FILE "${OUTPUT}.gz"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip failed on ${name}")
+  endif()
+  as_chars("${OUTPUT}.gz" zipped)
+  file(SHA256 "${DIR}/${name}" hash)
+  string(SUBSTRING "${hash}" 0 20 tag)
+  set(tag${index} "${tag}")
+  string(APPEND source "constexpr char file${index}[] = {${plain}};\n")
+  string(APPEND source "constexpr char zipped${index}[] = {${zipped}};\n")
   math(EXPR index "${index} + 1")
 endforeach()
+file(REMOVE "${OUTPUT}.gz")
 string(APPEND source "\nconstexpr PageFile files[] = {\n")
 set(index 0)
 foreach(name ${files})
   list(GET types ${index} type)
-  string(APPEND source "    {\"/${name}\", \"${type}\", {file${index}, sizeof file${index}}},\n")
+  string(APPEND source "    {\"/${name}\", \"${type}\", {file${index}, sizeof file${index}},\n")
+  string(APPEND source "     {zipped${index}, sizeof zipped${index}}, \"\\\"${tag${index}}\\\"\"},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 string(APPEND source "};\n\n}  // namespace\n\nstd::span<const PageFile> phonePage() { return files; }\n\n}  // namespace phones\n")

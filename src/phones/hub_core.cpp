@@ -32,14 +32,18 @@ int keyboardPlayer(const std::string& key) {
 
 }  // namespace
 
-HubCore::HubCore(std::string roomCode, std::function<std::string()> newToken)
-    : roomCode_(std::move(roomCode)), seating_(std::move(newToken)) {}
+HubCore::HubCore(RoomKey room, std::function<std::string()> newToken)
+    : room_(std::move(room)), seating_(std::move(newToken)) {}
+
+void HubCore::connect(ConnectionId connection, std::string address) {
+  addresses_[connection] = std::move(address);
+}
 
 HubCore::Received HubCore::receive(ConnectionId connection, std::string_view frame,
                                    Clock::time_point now) {
   auto message = parseMessage(frame);
   if (!message) return Received::notAMessage;
-  if (message->kind == Message::Kind::join) return join(connection, *message);
+  if (message->kind == Message::Kind::join) return join(connection, *message, now);
   if (!seating_.joined(connection)) return Received::notJoined;
   ClockSync& clock = clocks_[connection];
   const int seat = seating_.seatOf(connection);
@@ -70,10 +74,35 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
   return Received::dropped;
 }
 
-HubCore::Received HubCore::join(ConnectionId connection, const Message& message) {
-  if (message.code != roomCode_) return Received::wrongCode;
+// A seat's token admits by itself (it is the stronger secret, and outlives a new code), and so
+// does the QR code's secret; a typed code only within its ration.
+HubCore::Received HubCore::join(ConnectionId connection, const Message& message,
+                                Clock::time_point now) {
+  if (seating_.seats(message.token) || isSecretOf(room_, message.code))
+    return admit(connection, message);
+  if (message.code.size() != roomCodeLength) return Received::wrongCode;
+  auto address = addresses_.find(connection);
+  const std::string& from = address == addresses_.end() ? std::string() : address->second;
+  switch (guard_.mayTry(from, now)) {
+    case CodeGuard::Verdict::wait:
+      return Received::codeWait;
+    case CodeGuard::Verdict::paused:
+      return Received::codesPaused;
+    case CodeGuard::Verdict::check:
+      break;
+  }
+  if (message.code != room_.code) {
+    guard_.wrong(from, now);
+    return Received::wrongCode;
+  }
+  return admit(connection, message);
+}
+
+HubCore::Received HubCore::admit(ConnectionId connection, const Message& message) {
+  const SeatTokens before = seating_.tokens();
   auto joined = seating_.join(connection, message.seat, message.token);
   if (!joined) return seating_.joined(connection) ? Received::dropped : Received::full;
+  roomChanged_ |= seating_.tokens() != before;
   tellSeat(connection);
   if (joined->displaced) tellSeat(*joined->displaced);
   wake_ = true;
@@ -82,6 +111,7 @@ HubCore::Received HubCore::join(ConnectionId connection, const Message& message)
 }
 
 void HubCore::disconnect(ConnectionId connection) {
+  addresses_.erase(connection);
   if (!seating_.joined(connection)) return;
   seating_.leave(connection);
   clocks_.erase(connection);
@@ -95,10 +125,21 @@ std::string HubCore::ping(ConnectionId connection, Clock::time_point now) {
 
 void HubCore::freeSeat(int seat) {
   auto connection = seating_.connectionAt(seat);
+  const SeatTokens before = seating_.tokens();
   seating_.freeSeat(seat);
+  roomChanged_ |= seating_.tokens() != before;
   if (connection) tellSeat(*connection);
   wake_ = true;
   broadcastState();
+}
+
+void HubCore::setRoom(RoomKey room) {
+  room_ = std::move(room);
+  roomChanged_ = true;
+}
+
+bool HubCore::takeRoomChanged() {
+  return std::exchange(roomChanged_, false);
 }
 
 // Others may still arrive with an earlier press for as long as the slowest of the phones that
@@ -163,6 +204,8 @@ bool HubCore::publish(const Phase& phase) {
   } else if (!fieldComing(phase_)) {
     held_.clear();
   }
+  // A phone that joins later is told the phase then; no one is woken for nobody.
+  if (seating_.connected() == 0) return false;
   broadcastState();
   return true;
 }

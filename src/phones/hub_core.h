@@ -11,8 +11,10 @@
 
 #include "phones/buzz_arbiter.h"
 #include "phones/clock_sync.h"
+#include "phones/code_guard.h"
 #include "phones/hub.h"
 #include "phones/message.h"
+#include "phones/room_code.h"
 #include "phones/seating.h"
 
 namespace phones {
@@ -32,10 +34,21 @@ inline constexpr Clock::duration maxPressAge = std::chrono::milliseconds(100);
 
 class HubCore {
  public:
-  HubCore(std::string roomCode, std::function<std::string()> newToken);
+  HubCore(RoomKey room, std::function<std::string()> newToken);
 
-  // Network side.
-  enum class Received { accepted, dropped, notAMessage, wrongCode, full, notJoined };
+  // Network side. A connection's address rations its typed codes; without one it shares the
+  // allowance of every other connection without one.
+  enum class Received {
+    accepted,
+    dropped,
+    notAMessage,
+    wrongCode,
+    codeWait,     // this address gave wrong codes: its code was not looked at
+    codesPaused,  // typed codes are refused for a while
+    full,
+    notJoined,
+  };
+  void connect(ConnectionId connection, std::string address);
   Received receive(ConnectionId connection, std::string_view frame, Clock::time_point now);
   void disconnect(ConnectionId connection);
   std::string ping(ConnectionId connection, Clock::time_point now);  // the frame to send
@@ -49,13 +62,19 @@ class HubCore {
   void takeKeys(std::vector<std::string>& keys);
   bool keepKeyboardBuzz(const std::string& key, Clock::time_point arrival);
 
-  const std::string& roomCode() const { return roomCode_; }
+  const RoomKey& room() const { return room_; }
+  const std::string& roomCode() const { return room_.code; }
+  void setRoom(RoomKey room);  // a new code and secret; the seats' tokens keep their seats
+  bool typedCodesPaused(Clock::time_point now) const { return guard_.paused(now); }
   const Seating& seating() const { return seating_; }
+  void restoreSeats(SeatTokens tokens) { seating_.restore(std::move(tokens)); }
+  bool takeRoomChanged();  // the key or the seats' tokens changed since the last call
   void freeSeat(int seat);
   bool joined(ConnectionId connection) const { return seating_.joined(connection); }
 
  private:
-  Received join(ConnectionId connection, const Message& message);
+  Received join(ConnectionId connection, const Message& message, Clock::time_point now);
+  Received admit(ConnectionId connection, const Message& message);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
   void key(int seat, const std::string& key);
   Clock::duration settleFor(int player) const;
@@ -64,8 +83,11 @@ class HubCore {
   void tell(ConnectionId connection, std::string text);
   void tellSeat(ConnectionId connection);
 
-  std::string roomCode_;
+  RoomKey room_;
   Seating seating_;
+  CodeGuard guard_;
+  std::map<ConnectionId, std::string> addresses_;
+  bool roomChanged_ = false;
   std::map<ConnectionId, ClockSync> clocks_;
   Phase phase_;
   BuzzArbiter race_;

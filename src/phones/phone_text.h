@@ -4,7 +4,9 @@
 //   {"type":"state",...}                    the phase as the big screen shows it, and the seats
 //   {"type":"ping","id":N}                  answer with "pong N STAMP"
 //   {"type":"late"}                         another player buzzed first
-//   {"type":"refused","reason":R}           R "code", "full" or "message"
+//   {"type":"refused","reason":R}           R "code" (wrong), "wait" (too many wrong from here),
+//                                           "paused" (typed codes refused a while), "full",
+//                                           "message"
 #include <array>
 #include <cstdint>
 #include <string>

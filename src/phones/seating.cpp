@@ -1,5 +1,8 @@
 #include "phones/seating.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace phones {
 
 std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedSeat,
@@ -7,19 +10,22 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
   if (joined(connection)) return std::nullopt;
   Joined result;
   for (int seat = 1; seat <= seatCount && !token.empty(); ++seat)
-    if (seatToken_[seat - 1] == token) result.seat = seat;
-  if (result.seat != 0) {
+    if (tokens_.seats[seat - 1] == token) result.seat = seat;
+  if (ended(token)) {
+    if (spectators() >= maxSpectators) return std::nullopt;
+    result.token = token;  // a fresh one would seat it again
+  } else if (result.seat != 0) {
     result.token = token;
     result.displaced = connectionAt(result.seat);
     if (result.displaced) phones_[*result.displaced].seat = 0;
   } else {
-    auto isFree = [&](int seat) { return seatToken_[seat - 1].empty(); };
+    auto isFree = [&](int seat) { return tokens_.seats[seat - 1].empty(); };
     if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) result.seat = askedSeat;
     for (int seat = 1; seat <= seatCount && result.seat == 0; ++seat)
       if (isFree(seat)) result.seat = seat;
     if (result.seat == 0 && spectators() >= maxSpectators) return std::nullopt;
     result.token = newToken_();
-    if (result.seat != 0) seatToken_[result.seat - 1] = result.token;
+    if (result.seat != 0) tokens_.seats[result.seat - 1] = result.token;
   }
   phones_[connection] = {result.seat, result.token};
   return result;
@@ -32,7 +38,26 @@ void Seating::leave(ConnectionId connection) {
 void Seating::freeSeat(int seat) {
   if (seat < 1 || seat > seatCount) return;
   if (auto connection = connectionAt(seat)) phones_[*connection].seat = 0;
-  seatToken_[seat - 1].clear();
+  std::string& token = tokens_.seats[seat - 1];
+  if (token.empty()) return;
+  tokens_.ended.push_back(std::exchange(token, {}));
+  if (tokens_.ended.size() > maxEndedTokens) tokens_.ended.erase(tokens_.ended.begin());
+}
+
+void Seating::restore(SeatTokens tokens) {
+  tokens_ = std::move(tokens);
+}
+
+bool Seating::seats(const std::string& token) const {
+  if (token.empty()) return false;
+  for (const std::string& seat : tokens_.seats)
+    if (seat == token) return true;
+  return false;
+}
+
+bool Seating::ended(const std::string& token) const {
+  return !token.empty() &&
+         std::find(tokens_.ended.begin(), tokens_.ended.end(), token) != tokens_.ended.end();
 }
 
 int Seating::seatOf(ConnectionId connection) const {
@@ -54,7 +79,7 @@ std::optional<ConnectionId> Seating::connectionAt(int seat) const {
 std::array<Seat, 3> Seating::seats() const {
   std::array<Seat, 3> result{};
   for (int seat = 1; seat <= seatCount; ++seat)
-    result[seat - 1] = {!seatToken_[seat - 1].empty(), connectionAt(seat).has_value()};
+    result[seat - 1] = {!tokens_.seats[seat - 1].empty(), connectionAt(seat).has_value()};
   return result;
 }
 

@@ -15,6 +15,8 @@ namespace {
 constexpr int qrTop = 3, qrLeft = 4;
 constexpr int textLeft = 40;
 constexpr int seatRow = 12;
+constexpr int pausedRow = 18;
+constexpr const char* blankLine = "                            ";
 
 bool shown = false;
 
@@ -40,6 +42,11 @@ void drawSeats(const SeatsNow& now, int chosenSeat) {
   }
   setDisplayColor({15, 1}, {7, 0});
   printAt(seatRow + 4, textLeft, "Kijkers: " + std::to_string(now.spectators) + "      ");
+  setDisplayColor({14, 1}, {15, 0});
+  printAt(pausedRow, textLeft, now.typedCodesPaused ? "Te veel foute codes getypt: " : blankLine);
+  printAt(pausedRow + 1, textLeft,
+          now.typedCodesPaused ? "even alleen met de QR-code. " : blankLine);
+  setDisplayColor({15, 1}, {7, 0});
 }
 
 }  // namespace
@@ -68,7 +75,8 @@ void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat)
   setDisplayColor({15, 1}, {7, 0});
   printAt(21, 4, "Enter: verder naar het spel");
   printAt(22, 4, "1, 2 of 3 en dan Delete: maak die plaats vrij");
-  printAt(23, 4, "F2 in het hoofdmenu toont dit scherm weer");
+  printAt(23, 4, "N: een nieuwe code (wie zit, blijft zitten)");
+  printAt(24, 4, "F2 in het hoofdmenu toont dit scherm weer");
 }
 
 bool joinScreenShown() {
@@ -88,12 +96,18 @@ void showJoinScreen() {
     } else if (key == deleteKey && chosenSeat != 0) {
       joinDesk->freeSeat(chosenSeat);
       chosenSeat = 0;
+    } else if (key == "n" || key == "N") {
+      joinDesk->newRoom();
+      chosenSeat = 0;
     } else if (!key.empty() && key != enterKey) {
       errorBeep();
       chosenSeat = 0;
     }
     SeatsNow now = joinDesk->seatsNow();
-    if (!key.empty() || now != seen) drawSeats(now, chosenSeat);
+    if (now.code != seen.code)
+      drawJoinScreen(joinDesk->card(), now, chosenSeat);
+    else if (!key.empty() || now != seen)
+      drawSeats(now, chosenSeat);
     seen = now;
   }
 }
