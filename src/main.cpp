@@ -1,10 +1,11 @@
 // letterhutsels: the game on the terminal it is started from, or in a window of its own; with
-// --phones, the players' phones join it as buzzers.
+// --phones, the players' phones join it as buzzers; with --words, on the players' own words.
 #include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "command_line.h"
+#include "game/word_entry.h"
 #include "party/hub_desk.h"
 #include "party/phone_keys.h"
 #include "party/phones_panel.h"
@@ -15,6 +16,7 @@
 #include "platform/window/window_backend.h"
 #include "shell/join_screen.h"
 #include "shell/program_run.h"
+#include "words/own_words.h"
 
 namespace {
 
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
     std::fputs("letterhutsels: /dev/null kan niet worden geopend\n", stderr);
     return 1;
   }
+  // The list is read, and refused, before any screen opens.
+  if (commandLine.wordsFile && !takeWordFile(*commandLine.wordsFile)) return 2;
+  answerSeconds = commandLine.answerSeconds;
   Speaker speaker;
   if (commandLine.platform == Platform::window) {
     WindowBackend backend(speaker);

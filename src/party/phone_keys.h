@@ -3,7 +3,13 @@
 // hub lets through added where the keyboard's arrive, under the same type-ahead limit. Before
 // each look the hub is told the phase, so that it lets through only what a player may press
 // now; while phones play, the keyboard's buzzes join the hub's race instead of going in at once.
+//
+// Nothing overtakes a press while the hub judges it: the look waits for the verdict, and the
+// game's clock stands still meanwhile (as it does while the program is suspended), so that no
+// step ends and no reveal runs out between a press and its digit. Keys typed behind a raced
+// keyboard buzz wait behind it, in the order typed.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,38 +19,40 @@
 #include "phones/hub.h"
 #include "shell/phone_phase.h"
 
-// `Hub` is phones::Hub, or a test's stand-in with its publish, takeKeys and keepKeyboardBuzz.
-// `onLook` runs at every look for keys, before the hub hears the phase (the panel beside the
-// game follows the seats there).
+// `Hub` is phones::Hub, or a test's stand-in with its publish, takeKeys, keepKeyboardBuzz and
+// buzzDeadline. `onLook` runs at every look for keys, before the hub hears the phase (the panel
+// beside the game follows the seats there). `clock` tells the hub's time.
 template <class Hub>
 class PhoneKeys : public Backend {
  public:
+  using Clock = phones::Clock;
+
   PhoneKeys(
-      Backend& keyboard, Hub& hub, std::function<void()> onLook = [] {})
-      : keyboard_(keyboard), hub_(hub), onLook_(std::move(onLook)) {}
+      Backend& keyboard, Hub& hub, std::function<void()> onLook = [] {},
+      std::function<Clock::time_point()> clock = Clock::now)
+      : keyboard_(keyboard), hub_(hub), onLook_(std::move(onLook)), clock_(std::move(clock)) {}
 
   void takeKeys(std::vector<std::string>& keys) override {
     onLook_();
     publish();
-    auto first = static_cast<std::ptrdiff_t>(keys.size());
-    keyboard_.takeKeys(keys);
-    auto arrival = phones::Clock::now();
-    auto kept = std::remove_if(keys.begin() + first, keys.end(), [&](const std::string& key) {
-      return hub_.keepKeyboardBuzz(key, arrival);
-    });
-    keys.erase(kept, keys.end());
+    takeTyped(keys);
+    awaitVerdict();
+    if (hub_.buzzDeadline()) return;  // still judged: what waits behind it waits on
     hub_.takeKeys(keys);
+    keys.insert(keys.end(), behind_.begin(), behind_.end());
+    behind_.clear();
+    racing_ = false;
   }
 
   bool hasColor() const override { return keyboard_.hasColor(); }
   void present(const ScreenCells& cells, CursorState cursor) override {
     keyboard_.present(cells, cursor);
   }
-  double now() override { return keyboard_.now(); }
-  void waitUntil(double seconds) override { keyboard_.waitUntil(seconds); }
+  double now() override { return keyboard_.now() - stood_; }
+  void waitUntil(double seconds) override { keyboard_.waitUntil(seconds + stood_); }
   std::uint32_t clockSeed() override { return keyboard_.clockSeed(); }
   void playTone(double start, double hz, double duration) override {
-    keyboard_.playTone(start, hz, duration);
+    keyboard_.playTone(start + stood_, hz, duration);
   }
   void close() override { keyboard_.close(); }
 
@@ -56,14 +64,52 @@ class PhoneKeys : public Backend {
   }
 
  private:
+  // However the hub's thread fares, a look never waits longer than this for a verdict.
+  static constexpr Clock::duration longestWait = std::chrono::milliseconds(250);
+
   Backend& keyboard_;
   Hub& hub_;
   std::function<void()> onLook_;
+  std::function<Clock::time_point()> clock_;
   bool standing_ = false;
+  bool racing_ = false;              // a keyboard buzz is in the race: what follows waits
+  std::vector<std::string> behind_;  // the keyboard's keys typed behind a press being judged
+  double stood_ = 0;                 // seconds the game's clock stood for verdicts
 
   void publish() {
     phones::Phase phase = phonePhase();
     phase.standingStill = standing_;
     hub_.publish(phase);
+  }
+
+  // The keyboard's keys: a buzz the hub races is kept from the game, and every key after it
+  // waits behind it, as does every key typed while a press is judged.
+  void takeTyped(std::vector<std::string>& keys) {
+    std::vector<std::string> typed;
+    keyboard_.takeKeys(typed);
+    const Clock::time_point arrival = clock_();
+    for (std::string& key : typed) {
+      if (!racing_ && !hub_.buzzDeadline() && hub_.keepKeyboardBuzz(key, arrival)) {
+        racing_ = true;
+      } else if (racing_ || hub_.buzzDeadline()) {
+        racing_ = true;
+        if (behind_.size() < typeAheadSize) behind_.push_back(std::move(key));
+      } else {
+        keys.push_back(std::move(key));
+      }
+    }
+  }
+
+  // Waits while the hub judges a press, the game's clock standing; keys typed meanwhile queue.
+  void awaitVerdict() {
+    const Clock::time_point start = clock_();
+    const double before = keyboard_.now();
+    for (auto due = hub_.buzzDeadline(); due && clock_() < start + longestWait;
+         due = hub_.buzzDeadline()) {
+      const Clock::duration left = std::max(Clock::duration{}, *due - clock_());
+      keyboard_.waitUntil(keyboard_.now() + std::chrono::duration<double>(left).count());
+      takeTyped(behind_);
+    }
+    stood_ += keyboard_.now() - before;
   }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace phones {
 namespace {
@@ -29,10 +30,27 @@ void ClockSync::pong(std::uint32_t id, double phoneMs, Clock::time_point now) {
   update();
 }
 
+// A sample bounds the offset: the phone stamped its pong after the ping left and before the pong
+// arrived, so the offset lies between -backMs and outMs.
+bool ClockSync::agrees(const Sample& sample, double offsetMs) {
+  constexpr double slackMs = 0.01;
+  return -sample.backMs - slackMs <= offsetMs && offsetMs <= sample.outMs + slackMs;
+}
+
 void ClockSync::update() {
   const std::size_t n = std::min(count_, kept);
-  double out = samples_[0].outMs, back = samples_[0].backMs, trip = out + back;
-  for (std::size_t i = 1; i < n; ++i) {
+  // The offset most samples allow: one of their lower ends. Ties go to the newest sample's.
+  double shared = 0;
+  std::size_t most = 0;
+  for (std::size_t age = 0; age < n; ++age) {
+    const double candidate = -samples_[(count_ - 1 - age) % kept].backMs;
+    std::size_t allowing = 0;
+    for (std::size_t i = 0; i < n; ++i) allowing += agrees(samples_[i], candidate);
+    if (allowing > most) most = allowing, shared = candidate;
+  }
+  double out = std::numeric_limits<double>::infinity(), back = out, trip = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!agrees(samples_[i], shared)) continue;
     out = std::min(out, samples_[i].outMs);
     back = std::min(back, samples_[i].backMs);
     trip = std::min(trip, samples_[i].outMs + samples_[i].backMs);
@@ -40,10 +58,11 @@ void ClockSync::update() {
   offsetMs_ = (out - back) / 2;
   roundTrip_ = std::chrono::duration_cast<Clock::duration>(Milliseconds(trip));
   double longest = 0;
-  for (std::size_t i = 0; i < n; ++i) longest = std::max(longest, samples_[i].backMs + offsetMs_);
+  for (std::size_t i = 0; i < n; ++i)
+    if (agrees(samples_[i], shared)) longest = std::max(longest, samples_[i].backMs + offsetMs_);
   // The offset errs by up to half the quickest round trip either way.
   bound_ = std::min(std::chrono::duration_cast<Clock::duration>(Milliseconds(longest + trip / 2)),
-                    unsyncedBound);
+                    maxOneWayBound);
 }
 
 Clock::time_point ClockSync::toHub(double phoneMs, Clock::time_point fallback) const {
@@ -56,7 +75,7 @@ Clock::time_point ClockSync::toHub(double phoneMs, Clock::time_point fallback) c
 }
 
 Clock::duration ClockSync::oneWayBound() const {
-  return synced() ? bound_ : unsyncedBound;
+  return synced() ? bound_ : Clock::duration{};
 }
 
 Clock::duration ClockSync::roundTrip() const {

@@ -3,7 +3,8 @@
 // quickest recent trips: the quickest way out and the quickest way back, each taken from the
 // sample where it was smallest (for one sample's two legs are seldom alike, while the two
 // quickest ways of a link are). The one-way bound is the longest recent trip from the phone to
-// the hub under that offset, the time a press may take to arrive.
+// the hub under that offset, the time a press may take to arrive. A pong whose stamp contradicts
+// the round trips most samples agree on (a doctored page's) is left out of both.
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -14,8 +15,9 @@
 
 namespace phones {
 
-// Without a sample a phone's press counts from its arrival, and others wait for it this long.
-inline constexpr Clock::duration unsyncedBound = std::chrono::milliseconds(100);
+// The longest a press may count before its arrival, however slow the phone's link looks: so
+// long do others wait for it at most.
+inline constexpr Clock::duration maxOneWayBound = std::chrono::milliseconds(100);
 
 class ClockSync {
  public:
@@ -28,6 +30,8 @@ class ClockSync {
   bool synced() const { return count_ > 0; }
   // The hub's time of the phone's `phoneMs` (its arrival when not synced: `fallback`).
   Clock::time_point toHub(double phoneMs, Clock::time_point fallback) const;
+  // How long before its arrival a press of this phone may count; zero until it is synced, since
+  // its presses then count from their arrival.
   Clock::duration oneWayBound() const;
   Clock::duration roundTrip() const;  // the best recent one (zero when not synced)
 
@@ -40,6 +44,7 @@ class ClockSync {
     Clock::time_point arrived;
   };
   void update();
+  static bool agrees(const Sample& sample, double offsetMs);
 
   std::uint32_t nextId_ = 1;
   std::array<std::pair<std::uint32_t, Clock::time_point>, 4> outstanding_{};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,15 @@ struct Phase {
   int players = 0;             // players in the game now, 0 outside a game
   bool buzzOpen = false;       // the round waits for a buzz
   int answering = 0;           // the player (1-3) whose answer field is open, 0 for none
+  int answered = 0;            // the player whose answer the verdict judges, 0 for none
   int round = 0;               // 1-10 in a game
   int points = 0;              // the points at stake
   std::string field;           // the answer field's text as the screen shows it (ASCII letters)
-  double secondsLeft = 0;      // of the answer time
   bool standingStill = false;  // the host's clock stands still (suspended, hidden, too small)
   std::array<int, 3> scores{};
-  std::string verdict;  // the verdict's line as the screen shows it, empty for none
+  std::string verdict;           // the verdict's line as the screen shows it, empty for none
+  std::string word;              // the round's word once the screen has revealed it
+  std::array<int, 3> ranking{};  // the players as the result screen lists them, 0 for none
 
   friend bool operator==(const Phase&, const Phase&) = default;
 };
@@ -95,6 +98,10 @@ class Hub {
   // arbiter's race and is kept: returns true, and the winner's digit comes out of takeKeys later.
   // Otherwise returns false and the key goes on as it is.
   bool keepKeyboardBuzz(const std::string& key, Clock::time_point arrival);
+
+  // Game thread: while a press is being judged, when its verdict is due; none once the race is
+  // decided (a verdict due by now is given first) or while nobody has pressed.
+  std::optional<Clock::time_point> buzzDeadline();
 
  private:
   struct State;

@@ -1,7 +1,6 @@
 #include "phones/hub_core.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "phones/message.h"
@@ -15,11 +14,8 @@ bool inGame(Phase::Screen screen) {
          screen == Phase::Screen::verdict;
 }
 
-// After the buzz and before the field stands: the round's last step, the entry box while it is
-// drawn, or the abort dialog over the field.
-bool fieldComing(const Phase& phase) {
-  return phase.screen == Phase::Screen::round ||
-         (phase.screen == Phase::Screen::answer && phase.answering == 0);
+bool isBuzzDigit(const std::string& key) {
+  return key == "1" || key == "2" || key == "3";
 }
 
 // The player a keyboard key buzzes for, 0 for none.
@@ -59,8 +55,9 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
         tell(connection, lateText());
         return Received::dropped;
       }
+      // A stamp counts only as far back as this phone's own link could have taken.
       Clock::time_point pressed =
-          std::clamp(clock.toHub(message->stamp, now), now - maxPressAge, now);
+          std::clamp(clock.toHub(message->stamp, now), now - clock.oneWayBound(), now);
       pressedBy_[seat] = connection;
       buzz(seat, pressed, now);
       return Received::accepted;
@@ -143,14 +140,15 @@ bool HubCore::takeRoomChanged() {
 }
 
 // Others may still arrive with an earlier press for as long as the slowest of the phones that
-// could buzz takes to arrive; the keyboard arrives at once.
+// could buzz takes to arrive; the keyboard arrives at once, and so does a phone not yet synced
+// (its press counts from its arrival).
 Clock::duration HubCore::settleFor(int player) const {
   Clock::duration settle{};
   for (int seat = 1; seat <= std::min(phase_.players, seatCount); ++seat) {
     auto connection = seating_.connectionAt(seat);
     if (seat == player || !connection) continue;
-    auto clock = clocks_.find(*connection);
-    settle = std::max(settle, clock == clocks_.end() ? unsyncedBound : clock->second.oneWayBound());
+    if (auto clock = clocks_.find(*connection); clock != clocks_.end())
+      settle = std::max(settle, clock->second.oneWayBound());
   }
   return settle;
 }
@@ -169,13 +167,10 @@ void HubCore::settle(Clock::time_point now) {
   pressedBy_.clear();
 }
 
+// Only into the player's own field while it waits for keys: before it stands (the buzz's own
+// instant, the entry box, the abort dialog over it) the game drops the keyboard's keys too.
 void HubCore::key(int seat, const std::string& key) {
-  if (seat == 0) return;
-  if (phase_.screen == Phase::Screen::answer && phase_.answering == seat) {
-    push(key);
-  } else if (race_.winner() == seat && fieldComing(phase_) && held_.size() < maxHeldKeys) {
-    held_.push_back(key);  // the field is about to stand; the game would drop it now
-  }
+  if (seat != 0 && phase_.screen == Phase::Screen::answer && phase_.answering == seat) push(key);
 }
 
 void HubCore::push(const std::string& key) {
@@ -185,32 +180,37 @@ void HubCore::push(const std::string& key) {
 }
 
 bool HubCore::publish(const Phase& phase) {
-  Phase shown = phase;
-  shown.secondsLeft = std::isfinite(phase.secondsLeft) ? std::ceil(phase.secondsLeft) : 0;
-  if (shown == phase_) return false;
-  const bool buzzOpen = shown.screen == Phase::Screen::round && shown.buzzOpen;
-  if (shown.round != phase_.round || !inGame(shown.screen)) {
-    race_.reset();
-    pressedBy_.clear();
-    held_.clear();
+  if (phase == phase_) return false;
+  const bool sameRound = phase.screen == Phase::Screen::round && phase.round == phase_.round;
+  const bool buzzOpen = phase.screen == Phase::Screen::round && phase.buzzOpen;
+  // The game moved on within the round without opening the winner's field: his digit was lost
+  // (a full buffer, an Escape before it), so the round takes a buzz again.
+  if (std::exchange(buzzTaken_, false) && sameRound) reopenRace();
+  // A digit the game has not taken belongs to the moment it was decided, not to what follows.
+  if (!(sameRound && buzzOpen) && dropBuzzDigits() && sameRound) reopenRace();
+  if (phase.round != phase_.round || !inGame(phase.screen)) {
+    reopenRace();
   } else if (!buzzOpen && !race_.decided()) {
-    race_.reset();  // the game takes no buzz now: an undecided race would be decided too late
-    pressedBy_.clear();
+    reopenRace();  // the game takes no buzz now: an undecided race would be decided too late
   }
-  phase_ = shown;
-  if (phase_.screen == Phase::Screen::answer && phase_.answering == race_.winner()) {
-    for (const std::string& key : held_) push(key);
-    held_.clear();
-  } else if (!fieldComing(phase_)) {
-    held_.clear();
-  }
+  phase_ = phase;
   // A phone that joins later is told the phase then; no one is woken for nobody.
   if (seating_.connected() == 0) return false;
   broadcastState();
   return true;
 }
 
+void HubCore::reopenRace() {
+  race_.reset();
+  pressedBy_.clear();
+}
+
+bool HubCore::dropBuzzDigits() {
+  return std::erase_if(keys_, isBuzzDigit) > 0;
+}
+
 void HubCore::takeKeys(std::vector<std::string>& keys) {
+  buzzTaken_ = buzzTaken_ || std::any_of(keys_.begin(), keys_.end(), isBuzzDigit);
   keys.insert(keys.end(), keys_.begin(), keys_.end());
   keys_.clear();
 }

@@ -25,12 +25,9 @@ struct Outgoing {
   std::string text;
 };
 
-// The most keys the game has not taken yet; beyond it they are dropped, as a full buffer does.
-inline constexpr std::size_t maxQueuedKeys = 32;
-// Letters held for the buzz's winner until the field stands: the longest word, and Enter.
-inline constexpr std::size_t maxHeldKeys = 13;
-// Presses count from at most this long before their arrival, whatever the phone's stamp says.
-inline constexpr Clock::duration maxPressAge = std::chrono::milliseconds(100);
+// The most keys the game has not taken yet: the PC's type-ahead buffer; beyond it they are
+// dropped, as the keyboard's are.
+inline constexpr std::size_t maxQueuedKeys = 15;
 
 class HubCore {
  public:
@@ -52,6 +49,7 @@ class HubCore {
   Received receive(ConnectionId connection, std::string_view frame, Clock::time_point now);
   void disconnect(ConnectionId connection);
   std::string ping(ConnectionId connection, Clock::time_point now);  // the frame to send
+  // When the open race can be decided; none while no press waits to be judged.
   std::optional<Clock::time_point> deadline() const { return race_.deadline(); }
   void settle(Clock::time_point now);  // decides the race if its deadline has passed
   std::vector<Outgoing> takeOutgoing();
@@ -79,6 +77,8 @@ class HubCore {
   void key(int seat, const std::string& key);
   Clock::duration settleFor(int player) const;
   void push(const std::string& key);
+  void reopenRace();
+  bool dropBuzzDigits();
   void broadcastState();
   void tell(ConnectionId connection, std::string text);
   void tellSeat(ConnectionId connection);
@@ -92,8 +92,8 @@ class HubCore {
   Phase phase_;
   BuzzArbiter race_;
   std::map<int, ConnectionId> pressedBy_;  // the phones in the race, to tell the late ones
-  std::vector<std::string> held_;          // the winner's letters before the field stands
   std::vector<std::string> keys_;
+  bool buzzTaken_ = false;  // the game took the race's digit since the phase last changed
   std::vector<Outgoing> outgoing_;
   bool wake_ = false;
 };

@@ -791,4 +791,16 @@ bool Hub::keepKeyboardBuzz(const std::string& key, Clock::time_point arrival) {
   return kept;
 }
 
+std::optional<Clock::time_point> Hub::buzzDeadline() {
+  std::optional<Clock::time_point> before, due;
+  {
+    std::lock_guard guard(state_->lock);
+    before = state_->core.deadline();
+    if (before) state_->core.settle(Clock::now());
+    due = state_->core.deadline();
+  }
+  if (before && !due) state_->postFlush();  // the late ones hear it
+  return due;
+}
+
 }  // namespace phones

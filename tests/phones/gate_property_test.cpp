@@ -122,18 +122,12 @@ TEST_F(GateProperty, NoKeyOutsideWhatThePhaseAllowsReachesTheGame) {
     int what = pick(100);
     if (what < 8) {
       Phase next = nextPhase();
-      if (next.round != phase.round ||
-          (next.screen != Phase::Screen::round && next.screen != Phase::Screen::answer))
+      // A new round, or the round going on without the winner's field: the race opens again.
+      if (next.round != phase.round || next.screen != Phase::Screen::answer)
         digitsThisRound.clear();
       phase = next;
       hub.publish(phase);
-      std::vector<std::string> out = keys();
-      // Only held letters come out of a publish, and only into the buzz's winner's field.
-      for (const std::string& key : out) EXPECT_FALSE(key >= "1" && key <= "3" && key.size() == 1);
-      if (!out.empty()) {
-        EXPECT_TRUE(digitsThisRound.count(phase.answering));
-      }
-      expectAllowed(out, 0);
+      EXPECT_TRUE(keys().empty()) << "a key out of a change of phase";
     } else if (what < 12) {
       ConnectionId phone = 1 + pick(22);
       if (pick(2))

@@ -167,25 +167,27 @@ TEST_F(HubCoreTest, LettersGoOnlyIntoThePlayersOwnOpenField) {
   EXPECT_TRUE(keys().empty());
 }
 
-TEST_F(HubCoreTest, TheWinnersLettersBeforeTheFieldStandsAreHeldUntilItDoes) {
+// As the keyboard's keys before the field stands are discarded: sent with the buzz, while the
+// entry box is drawn, under the abort dialog over the field; and a burst is cut as the PC's
+// type-ahead cuts it.
+TEST_F(HubCoreTest, LettersBeforeTheFieldStandsAreDroppedAndABurstIsCutAtFifteen) {
   join(1, 1);
   hub.publish(round(2));
   send(1, "buzz " + std::to_string(ms(now)));
+  send(1, "key K");  // in the instant of the buzz
   EXPECT_EQ(keys(), std::vector<std::string>{"1"});
-  send(1, "key K");
+  send(1, "key L");
   hub.publish(answer(2, 0));  // the entry box is drawn; the field does not wait for keys yet
-  for (const char* frame : {"key A", "key back", "key enter"}) send(1, frame);
-  EXPECT_TRUE(keys().empty());
+  send(1, "key A");
   hub.publish(answer(2, 1));
-  EXPECT_EQ(keys(), (std::vector<std::string>{"K", "A", "\b", "\r"}));
-  // Held letters of a field that never opened are dropped with the round.
-  hub.publish(round(2, true, 2));
-  send(1, "buzz " + std::to_string(ms(now)));
-  keys();
-  send(1, "key X");
-  hub.publish(round(2, false, 3));
-  hub.publish(answer(2, 1, 3));
-  EXPECT_TRUE(keys().empty());
+  send(1, "key B");
+  hub.publish(answer(2, 0));  // the abort dialog over the field
+  send(1, "key Z");
+  send(1, "key Z");
+  hub.publish(answer(2, 1));  // N: the field again
+  EXPECT_EQ(keys(), std::vector<std::string>{"B"});
+  for (int i = 0; i < 23; ++i) send(1, "key C");
+  EXPECT_EQ(keys(), std::vector<std::string>(15, "C"));
 }
 
 TEST_F(HubCoreTest, TheEarlierPressWinsThoughItArrivesLaterAndTheOtherIsLate) {
@@ -208,21 +210,105 @@ TEST_F(HubCoreTest, TheEarlierPressWinsThoughItArrivesLaterAndTheOtherIsLate) {
   EXPECT_TRUE(keys().empty());  // one winner a round
 }
 
-TEST_F(HubCoreTest, AStampFarInThePastCountsFromAtMostATenthBeforeItsArrival) {
+// Both links take 1 ms each way, so a stamp counts from at most 2 ms before its arrival.
+TEST_F(HubCoreTest, AStampCountsOnlyAsFarBackAsThePhonesOwnLinkCouldTake) {
   join(1, 1);
   join(2, 2);
   hub.publish(round(2));
-  send(2, "buzz " + std::to_string(ms(now)));  // pressed now, decided once phone 1 could be in
-  now += 1ms;
-  send(1, "buzz 0");  // claims a press an hour ago: counts from 99 ms before phone 2's press
-  hub.settle(now + 200ms);
-  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
-  hub.publish(round(2, true, 2));
-  send(2, "buzz " + std::to_string(ms(now)));
-  now += 101ms;
-  send(1, "buzz 0");
+  send(2, "buzz " + std::to_string(ms(now - 1ms)));
+  now += 2ms;
+  send(1, "buzz 0");  // claims a press an hour ago: counts from 1 ms after phone 2's press
   hub.settle(now + 200ms);
   EXPECT_EQ(keys(), std::vector<std::string>{"2"});
+  hub.publish(round(2, true, 2));
+  send(2, "buzz " + std::to_string(ms(now)));
+  now += 1ms;
+  send(1, "buzz 0");  // within its link's reach: it may have pressed first
+  hub.settle(now + 200ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+}
+
+// A page that stamps one pong in four 250 ms early, and its presses as early as it can: its
+// lies are thrown out, so it neither wins a press made 20 ms after the honest one nor makes the
+// honest one wait for it.
+TEST_F(HubCoreTest, ADoctoredPageGainsNoEdgeAndHoldsNoOneUp) {
+  ASSERT_EQ(send(1, "join ACDE 1"), Received::accepted);
+  ASSERT_EQ(send(2, "join ACDE 2"), Received::accepted);
+  for (int i = 0; i < 16; ++i) {
+    const Clock::duration leg = std::chrono::microseconds(2000 + 500 * (i % 5));
+    answerPing(1, 0, 2 * leg);
+    answerPing(2, i % 4 == 3 ? -250 : 0, 2 * leg);
+  }
+  hub.publish(round(2));
+  const Clock::time_point honest = now;
+  now += 3ms;
+  send(1, "buzz " + std::to_string(ms(honest)));
+  now = honest + 23ms;
+  send(2, "buzz " + std::to_string(ms(honest + 20ms) - 250));
+  hub.settle(now);
+  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+  // Alone, the honest press is decided within 10 ms of its arrival.
+  hub.publish(round(2, true, 2));
+  const Clock::time_point pressed = now;
+  now += 3ms;
+  send(1, "buzz " + std::to_string(ms(pressed)));
+  ASSERT_TRUE(hub.deadline());
+  EXPECT_LE(*hub.deadline() - now, 10ms);
+}
+
+// A phone that has not answered a ping yet counts its presses from their arrival, so nobody
+// waits for one of its presses to come in.
+TEST_F(HubCoreTest, APhoneNotYetSyncedHoldsNoBuzzUp) {
+  join(2, 2);
+  ASSERT_EQ(send(1, "join ACDE 1"), Received::accepted);
+  hub.publish(round(2));
+  send(2, "buzz " + std::to_string(ms(now)));
+  EXPECT_EQ(keys(), std::vector<std::string>{"2"});
+  hub.publish(round(2, true, 2));
+  EXPECT_TRUE(hub.keepKeyboardBuzz("1", now));
+  EXPECT_TRUE(keys().empty());  // phone 2 may have pressed earlier: 2 ms
+  hub.settle(now + 2ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+}
+
+// The winner's digit the game never took: an Escape before it (the abort dialog discards it),
+// or a full buffer (the step goes on without it). The round takes a buzz again.
+TEST_F(HubCoreTest, ADecidedBuzzTheGameNeverTookOpensTheRaceAgain) {
+  join(1, 1);
+  join(2, 2);
+  for (int number : {1, 2}) {
+    Phase nextStep = round(2, true, number);
+    nextStep.points = 29;
+    const Phase after = number == 1 ? round(2, false, number) : nextStep;  // the dialog, or not
+    hub.publish(round(2, true, number));
+    send(1, "buzz " + std::to_string(ms(now)));
+    hub.settle(now + 10ms);
+    EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+    hub.publish(after);
+    hub.publish(nextStep);
+    now += 1s;
+    send(2, "buzz " + std::to_string(ms(now)));
+    hub.settle(now + 10ms);
+    EXPECT_EQ(keys(), std::vector<std::string>{"2"}) << "round " << number;
+  }
+}
+
+// A race decided after the game's last look of the round: its digit would reach the verdict's
+// Escape check, or the next round's first look.
+TEST_F(HubCoreTest, ADigitTheGameHasNotTakenGoesWithThePhase) {
+  join(1, 1);
+  join(2, 2);
+  Phase verdict = round(2, false);
+  verdict.screen = Phase::Screen::verdict;
+  int number = 1;
+  for (const Phase& after : {verdict, round(2, true, 3)}) {
+    hub.publish(round(2, true, number++));
+    send(1, "buzz " + std::to_string(ms(now)));
+    hub.settle(now + 10ms);
+    hub.publish(after);
+    EXPECT_TRUE(keys().empty()) << "screen " << int(after.screen);
+    hub.publish(menu());
+  }
 }
 
 TEST_F(HubCoreTest, KeyboardBuzzesRaceThePhonesOnlyWhileAPhoneIsConnected) {
@@ -259,15 +345,13 @@ TEST_F(HubCoreTest, TheStateGoesOutOnlyWhenItChangesAndTheNewestReplacesAWaiting
   hub.takeOutgoing();
   EXPECT_TRUE(hub.publish(round(2)));
   EXPECT_FALSE(hub.publish(round(2)));
-  Phase field = answer(2, 1);
-  field.secondsLeft = 24.2;
-  EXPECT_TRUE(hub.publish(field));
-  field.secondsLeft = 24.01;  // the same whole second
-  EXPECT_FALSE(hub.publish(field));
+  EXPECT_TRUE(hub.publish(answer(2, 1)));
+  EXPECT_FALSE(hub.publish(answer(2, 1)));
   std::vector<Outgoing> out = hub.takeOutgoing();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(out[0].text.find(R"("screen":"answer")"), std::string::npos);
-  EXPECT_NE(out[0].text.find(R"("left":25)"), std::string::npos);
+  // The game shows no answer time left, so neither does a phone.
+  EXPECT_EQ(out[0].text.find("left"), std::string::npos);
 }
 
 TEST(PhoneText, TheStateCarriesOnlyPrintableAsciiAndIsQuotedSafely) {

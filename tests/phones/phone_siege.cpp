@@ -8,10 +8,11 @@
 //     prints "held N", the most held at once.
 //   phones_siege host SECONDS
 //     the hub itself, in a process whose descriptors the caller limits (ulimit -n); prints
-//     "port N" and "code CODE".
+//     "port N", "code CODE" and "pid N".
 #include <utility>  // before Asio: Boost 1.74 with C++20 on GCC 12 needs it first
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 
@@ -156,8 +157,9 @@ int main(int argc, char** argv) {
   if (what == "hold" && argc == 5) return holding(port, end, std::atoi(argv[4]));
   if (what == "host" && argc == 3) {
     phones::Hub hub({.bindAddress = "127.0.0.1", .port = 0}, [] {});
-    std::printf("port %s\ncode %s\n", hub.address().substr(hub.address().rfind(':') + 1).c_str(),
-                hub.roomCode().c_str());
+    std::printf("port %s\ncode %s\npid %d\n",
+                hub.address().substr(hub.address().rfind(':') + 1).c_str(), hub.roomCode().c_str(),
+                static_cast<int>(::getpid()));
     std::fflush(stdout);
     std::this_thread::sleep_until(Clock::now() + std::chrono::seconds(std::atoi(argv[2])));
     return 0;

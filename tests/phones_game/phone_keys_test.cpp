@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,20 +16,42 @@
 
 namespace {
 
+using phones::Clock;
+using namespace std::chrono_literals;
+
+// Races a keyboard's "1" and "2" while `racing`; a race takes `judging` to decide, and its
+// winner is the first press.
 struct FakeHub {
+  std::function<Clock::time_point()> clock;
   std::deque<std::string> fromPhones;
   std::vector<phones::Phase> published;
   std::vector<std::string> raced;  // keyboard keys the hub kept
   bool racing = false;
+  Clock::duration judging = 5ms;
+  std::optional<Clock::time_point> due;
+  std::string winner;
 
   void publish(const phones::Phase& phase) { published.push_back(phase); }
   void takeKeys(std::vector<std::string>& keys) {
     for (; !fromPhones.empty(); fromPhones.pop_front()) keys.push_back(fromPhones.front());
   }
-  bool keepKeyboardBuzz(const std::string& key, phones::Clock::time_point) {
+  bool keepKeyboardBuzz(const std::string& key, Clock::time_point at) {
     if (!racing || (key != "1" && key != "2")) return false;
     raced.push_back(key);
+    press(key, at);
     return true;
+  }
+  void press(const std::string& digit, Clock::time_point at) {
+    if (due) return;
+    due = at + judging;
+    winner = digit;
+  }
+  std::optional<Clock::time_point> buzzDeadline() {
+    if (due && clock() >= *due) {
+      fromPhones.push_front(winner);
+      due.reset();
+    }
+    return due;
   }
 };
 
@@ -35,8 +59,16 @@ class PhoneKeysTest : public VirtualConsoleTest {
  protected:
   void SetUp() override {
     VirtualConsoleTest::SetUp();
-    keys = std::make_unique<PhoneKeys<FakeHub>>(*backend, hub);
+    hub.clock = [this] { return hubTime(); };
+    keys = std::make_unique<PhoneKeys<FakeHub>>(
+        *backend, hub, [] {}, [this] { return hubTime(); });
     console.attach(*keys);
+  }
+
+  Clock::time_point hubTime() const {
+    return Clock::time_point() + 1h +
+           std::chrono::duration_cast<Clock::duration>(
+               std::chrono::duration<double>(backend->tick() / ticksPerSecond));
   }
 
   std::vector<std::string> polled(int count) {
@@ -81,16 +113,40 @@ TEST_F(PhoneKeysTest, TheHubHearsThePhaseBeforeItsKeysAreTaken) {
   EXPECT_EQ(phase.players, 3);
   EXPECT_EQ(phase.round, 4);
   EXPECT_EQ(phase.points, 12);
-  EXPECT_EQ(phase.screen, phones::Phase::Screen::verdict);
+  EXPECT_EQ(phase.screen, phones::Phase::Screen::round);  // no verdict stands on the screen
 }
 
-TEST_F(PhoneKeysTest, KeyboardBuzzesTheHubRacesAreKeptFromTheGame) {
+// The winner's digit comes where the keyboard's buzz was typed, whoever won, and what was typed
+// behind it follows in its order: "1" with Escape does not open the abort dialog over the field,
+// "1abc" gives no error beeps before the field.
+TEST_F(PhoneKeysTest, KeysBehindARacedKeyboardBuzzWaitBehindItInTheOrderTyped) {
   hub.racing = true;
-  backend->keyAt(0, "1");
-  backend->keyAt(0, "x");
+  struct Case {
+    std::vector<std::string> typed, polled;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"1", "\x1b"}, {"1", "\x1b", ""}},
+           {{"1", "a", "b", "c"}, {"1", "a", "b", "c", ""}},
+           {{"x", "2", "1", "y"}, {"x", "2", "1", "y", ""}},
+       }) {
+    for (const std::string& key : c.typed) backend->keyAt(backend->tick(), key);
+    EXPECT_EQ(polled(static_cast<int>(c.polled.size())), c.polled) << c.typed.front();
+  }
+}
+
+// The look waits for the verdict with the game's clock standing: the digit is the key of the
+// very poll at which the buzz was typed, at the same moment of the game.
+TEST_F(PhoneKeysTest, TheGamesClockStandsWhileABuzzIsJudged) {
+  hub.racing = true;
   backend->keyAt(0, "2");
-  EXPECT_EQ(polled(2), (std::vector<std::string>{"x", ""}));
-  EXPECT_EQ(hub.raced, (std::vector<std::string>{"1", "2"}));
+  const double before = keys->now();
+  EXPECT_EQ(console.pollKey(), "2");
+  EXPECT_NEAR(keys->now(), before, 1e-5);
+  EXPECT_GE(backend->tick() / ticksPerSecond, 0.005);
+  // A phone's press judged at the moment a key is typed: the key waits behind its digit.
+  hub.press("1", hubTime());
+  backend->keyAt(backend->tick(), "a");
+  EXPECT_EQ(polled(3), (std::vector<std::string>{"1", "a", ""}));
 }
 
 // While the screen's clock stands the game looks for no keys: the phones hear it at once.
