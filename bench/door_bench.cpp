@@ -133,7 +133,8 @@ void pageOnTheWire() {
     zipped += static_cast<double>(file.gzipped.size());
   }
   reading("phone page as it is", plain / 1024, "KB");
-  figure("phone page gzipped, as a browser gets it", zipped / 1024, "KB", 6);
+  reading("phone page gzipped, as a browser gets it", zipped / 1024, "KB");
+  figure("phone page gzipped: share of its size", zipped / plain, "", 0.4);
 }
 
 }  // namespace
