@@ -1,8 +1,9 @@
 #pragma once
 // The connections that have not joined yet: an HTTP request for the page, or a WebSocket before
 // its join. They cost the hub a descriptor each and prove nothing, so an address may hold only a
-// few, and all of them together only so many; when that is full, a newcomer sends away the oldest
-// of whichever address holds the most, so that a crowd of addresses cannot keep a new phone out.
+// few (a newcomer beyond them sends away that address's oldest, mostly a browser's idle one), and
+// all of them together only so many; when that is full, a newcomer sends away the oldest of
+// whichever address holds the most, so that a crowd of addresses cannot keep a new phone out.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,7 @@ class Door {
   std::size_t waiting(const std::string& address) const;
 
  private:
+  void sendAwayOldest(const std::string& address);
   struct Waiting {
     Ticket ticket;
     std::string address;

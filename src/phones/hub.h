@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
+
 namespace phones {
 
 using Clock = std::chrono::steady_clock;
@@ -72,9 +74,10 @@ class Hub {
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
-  std::string joinUrl() const;   // "HTTP://ADDRESS:PORT/J/SECRET", upper case for the QR code
-  std::string address() const;   // "http://ADDRESS:PORT/", as it is written out for typing
-  std::string roomCode() const;  // four letters
+  std::string joinUrl() const;        // "HTTP://ADDRESS:PORT/J/SECRET", upper case for the QR code
+  std::string address() const;        // "http://ADDRESS:PORT/", as it is written out for typing
+  std::string viewerAddress() const;  // "http://ADDRESS:PORT/scherm", the big screen in a browser
+  std::string roomCode() const;       // four letters
   // A new code and secret: the old ones admit no one from now on; the seated phones keep their
   // seats (their tokens admit them).
   void newRoom();
@@ -102,6 +105,12 @@ class Hub {
   // Game thread: while a press is being judged, when its verdict is due; none once the race is
   // decided (a verdict due by now is given first) or while nobody has pressed.
   std::optional<Clock::time_point> buzzDeadline();
+
+  // Game thread: the page and the cursor as the backend is handed them, `seconds` on the
+  // console's clock (the blink's phase); cheap when nothing changed. The viewers get it.
+  void show(const ScreenCells& cells, CursorState cursor, bool monochrome, double seconds);
+  // Game thread: a tone of the speaker's timeline, for the viewers to play at the same moment.
+  void playNote(Clock::time_point start, double hz, double seconds);
 
  private:
   struct State;

@@ -40,8 +40,16 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
   auto message = parseMessage(frame);
   if (!message) return Received::notAMessage;
   if (message->kind == Message::Kind::join) return join(connection, *message, now);
-  if (!seating_.joined(connection)) return Received::notJoined;
+  if (message->kind == Message::Kind::view) return view(connection, *message, now);
+  if (!joined(connection)) return Received::notJoined;
   ClockSync& clock = clocks_[connection];
+  if (viewing(connection)) {
+    // A viewer answers pings and nothing else counts from it: it can never press a key.
+    if (message->kind != Message::Kind::pong) return Received::dropped;
+    clock.pong(message->id, message->stamp, now);
+    if (clock.synced()) tell(connection, clockText(clock.offsetMs()));
+    return Received::accepted;
+  }
   const int seat = seating_.seatOf(connection);
   switch (message->kind) {
     case Message::Kind::pong:
@@ -66,18 +74,37 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
       key(seat, message->key);
       return Received::accepted;
     case Message::Kind::join:
+    case Message::Kind::view:
       break;
   }
   return Received::dropped;
 }
 
-// A seat's token admits by itself (it is the stronger secret, and outlives a new code), and so
-// does the QR code's secret; a typed code only within its ration.
+// A seat's token admits by itself (it is the stronger secret, and outlives a new code).
 HubCore::Received HubCore::join(ConnectionId connection, const Message& message,
                                 Clock::time_point now) {
-  if (seating_.seats(message.token) || isSecretOf(room_, message.code))
-    return admit(connection, message);
-  if (message.code.size() != roomCodeLength) return Received::wrongCode;
+  if (!seating_.seats(message.token)) {
+    Received key = checkKey(connection, message.code, now);
+    if (key != Received::accepted) return key;
+  }
+  if (viewing(connection)) return Received::dropped;
+  const SeatTokens before = seating_.tokens();
+  auto joined = seating_.join(connection, message.seat, message.token, viewers());
+  if (!joined) return seating_.joined(connection) ? Received::dropped : Received::full;
+  roomChanged_ |= seating_.tokens() != before;
+  tellSeat(connection);
+  if (joined->displaced) tellSeat(*joined->displaced);
+  wake_ = true;
+  broadcastState();
+  return Received::accepted;
+}
+
+// The QR code's secret admits at once; a typed code only within its ration, and is looked at only
+// then.
+HubCore::Received HubCore::checkKey(ConnectionId connection, const std::string& code,
+                                    Clock::time_point now) {
+  if (isSecretOf(room_, code)) return Received::accepted;
+  if (code.size() != roomCodeLength) return Received::wrongCode;
   auto address = addresses_.find(connection);
   const std::string& from = address == addresses_.end() ? std::string() : address->second;
   switch (guard_.mayTry(from, now)) {
@@ -88,27 +115,27 @@ HubCore::Received HubCore::join(ConnectionId connection, const Message& message,
     case CodeGuard::Verdict::check:
       break;
   }
-  if (message.code != room_.code) {
-    guard_.wrong(from, now);
-    return Received::wrongCode;
-  }
-  return admit(connection, message);
+  if (code == room_.code) return Received::accepted;
+  guard_.wrong(from, now);
+  return Received::wrongCode;
 }
 
-HubCore::Received HubCore::admit(ConnectionId connection, const Message& message) {
-  const SeatTokens before = seating_.tokens();
-  auto joined = seating_.join(connection, message.seat, message.token);
-  if (!joined) return seating_.joined(connection) ? Received::dropped : Received::full;
-  roomChanged_ |= seating_.tokens() != before;
-  tellSeat(connection);
-  if (joined->displaced) tellSeat(*joined->displaced);
-  wake_ = true;
-  broadcastState();
+HubCore::Received HubCore::view(ConnectionId connection, const Message& message,
+                                Clock::time_point now) {
+  Received key = checkKey(connection, message.code, now);
+  if (key != Received::accepted) return key;
+  if (joined(connection)) return Received::dropped;
+  if (seating_.spectators() + viewers() >= maxWatching) return Received::full;
+  viewers_.insert(connection);
   return Received::accepted;
 }
 
 void HubCore::disconnect(ConnectionId connection) {
   addresses_.erase(connection);
+  if (viewers_.erase(connection)) {
+    clocks_.erase(connection);
+    return;
+  }
   if (!seating_.joined(connection)) return;
   seating_.leave(connection);
   clocks_.erase(connection);

@@ -5,6 +5,7 @@
 // Hub holds it under one lock, never across any network call.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,11 +69,17 @@ class HubCore {
   void restoreSeats(SeatTokens tokens) { seating_.restore(std::move(tokens)); }
   bool takeRoomChanged();  // the key or the seats' tokens changed since the last call
   void freeSeat(int seat);
-  bool joined(ConnectionId connection) const { return seating_.joined(connection); }
+  // A phone that has joined, or a viewer.
+  bool joined(ConnectionId connection) const {
+    return seating_.joined(connection) || viewing(connection);
+  }
+  bool viewing(ConnectionId connection) const { return viewers_.count(connection) != 0; }
+  int viewers() const { return static_cast<int>(viewers_.size()); }
 
  private:
   Received join(ConnectionId connection, const Message& message, Clock::time_point now);
-  Received admit(ConnectionId connection, const Message& message);
+  Received view(ConnectionId connection, const Message& message, Clock::time_point now);
+  Received checkKey(ConnectionId connection, const std::string& code, Clock::time_point now);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
   void key(int seat, const std::string& key);
   Clock::duration settleFor(int player) const;
@@ -88,6 +95,7 @@ class HubCore {
   CodeGuard guard_;
   std::map<ConnectionId, std::string> addresses_;
   bool roomChanged_ = false;
+  std::set<ConnectionId> viewers_;
   std::map<ConnectionId, ClockSync> clocks_;
   Phase phase_;
   BuzzArbiter race_;

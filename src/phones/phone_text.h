@@ -7,6 +7,7 @@
 //   {"type":"refused","reason":R}           R "code" (wrong), "wait" (too many wrong from here),
 //                                           "paused" (typed codes refused a while), "full",
 //                                           "message"
+//   {"type":"clock","offset":MS}            to a viewer: its clock minus the hub's, milliseconds
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,5 +21,6 @@ std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int 
 std::string pingText(std::uint32_t id);
 std::string lateText();
 std::string refusedText(const char* reason);
+std::string clockText(double offsetMs);
 
 }  // namespace phones

@@ -6,13 +6,14 @@
 namespace phones {
 
 std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedSeat,
-                                             const std::string& token) {
+                                             const std::string& token, int viewers) {
   if (joined(connection)) return std::nullopt;
   Joined result;
   for (int seat = 1; seat <= seatCount && !token.empty(); ++seat)
     if (tokens_.seats[seat - 1] == token) result.seat = seat;
+  const bool roomToWatch = spectators() < maxSpectators && spectators() + viewers < maxWatching;
   if (ended(token)) {
-    if (spectators() >= maxSpectators) return std::nullopt;
+    if (!roomToWatch) return std::nullopt;
     result.token = token;  // a fresh one would seat it again
   } else if (result.seat != 0) {
     result.token = token;
@@ -23,7 +24,7 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
     if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) result.seat = askedSeat;
     for (int seat = 1; seat <= seatCount && result.seat == 0; ++seat)
       if (isFree(seat)) result.seat = seat;
-    if (result.seat == 0 && spectators() >= maxSpectators) return std::nullopt;
+    if (result.seat == 0 && !roomToWatch) return std::nullopt;
     result.token = newToken_();
     if (result.seat != 0) tokens_.seats[result.seat - 1] = result.token;
   }

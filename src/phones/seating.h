@@ -21,6 +21,8 @@ using ConnectionId = std::uint64_t;
 
 inline constexpr int seatCount = 3;
 inline constexpr int maxSpectators = 16;
+// Phones that watch and viewers (the big screen in a browser) together.
+inline constexpr int maxWatching = 32;
 inline constexpr std::size_t maxEndedTokens = 16;  // the newest are kept
 
 // The tokens that seat phones, and those that never will again: what survives a restart.
@@ -41,8 +43,10 @@ class Seating {
     std::string token;
     std::optional<ConnectionId> displaced;  // the older connection of this token, now watching
   };
-  // nullopt: full (every seat held and the spectators at their limit), or already joined.
-  std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token);
+  // nullopt: full (every seat held and the spectators, or they and the `viewers`, at their
+  // limit), or already joined.
+  std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token,
+                             int viewers = 0);
   void leave(ConnectionId connection);
   // The phone there (if connected) watches from now on; its token seats it no more.
   void freeSeat(int seat);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -33,6 +34,7 @@
 #include "phones/rate_limit.h"
 #include "phones/room_code.h"
 #include "phones/room_store.h"
+#include "phones/screen_feed.h"
 
 namespace phones {
 namespace {
@@ -127,8 +129,9 @@ struct HubState {
   tcp::acceptor acceptor{io};
   std::thread thread;
 
-  mutable std::mutex lock;  // guards core
+  mutable std::mutex lock;  // guards core and feed
   HubCore core;
+  ScreenFeed feed;
 
   // Network thread only.
   std::map<ConnectionId, std::weak_ptr<WebSocketSession>> sessions;
@@ -136,7 +139,7 @@ struct HubState {
   AddressLimits limits;
   net::steady_timer settleTimer{io}, acceptTimer{io};
   int spareDescriptor = -1;  // given up to refuse a connection when no other is left
-  std::atomic<bool> flushPosted{false};
+  std::atomic<bool> flushPosted{false}, screenPosted{false};
 
   HubState(HubOptions o, std::function<void()> w, std::optional<KeptRoom> kept)
       : wake(std::move(w)),
@@ -149,7 +152,8 @@ struct HubState {
   void refuseOne();
   void flush();  // sends what the core gives out, arms the race's timer, wakes the game
   void postFlush();
-  void keepRoom();  // writes the room's file, when there is one; under the lock
+  void keepRoom();    // writes the room's file, when there is one; under the lock
+  void postScreen();  // the viewers catch up with the feed
 };
 
 }  // namespace
@@ -212,6 +216,7 @@ struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
   void drop();
   void forget();
   void leaveDoor();
+  void catchUp();
 
   HubState& state;
   websocket::stream<Stream> ws;
@@ -223,6 +228,8 @@ struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
   TokenBucket pace{frameBurst, framesPerSecond};
   std::deque<std::string> frames;  // the front one is being written
   bool writing = false, closing = false, closeSent = false, joined = false, pinging = false;
+  bool viewer = false;
+  ViewerSeen seen;  // a viewer's: what it has been sent of the big screen
   websocket::close_code closeCode = websocket::close_code::normal;
   int badFrames = 0, pings = 0;
 };
@@ -279,17 +286,25 @@ void HttpSession::fault(const char* what) {
   shut();
 }
 
+// The phone's page and the viewer's: the only files served.
+const PageFile* pageFile(std::string_view path) {
+  for (auto page : {phonePage(), viewerPage()})
+    for (const PageFile& file : page)
+      if (file.path == path) return &file;
+  return nullptr;
+}
+
 bool hostOk(const HubState& state, beast::string_view host) {
   return host == beast::string_view(state.host);
 }
 
-// The page at /, and at /J/CODE or /J/SECRET from a link or the QR code (the page reads that
-// from its address).
-bool isPagePath(std::string_view target) {
-  if (target == "/") return true;
-  if (!target.starts_with("/J/")) return false;
-  target.remove_prefix(3);
-  return isRoomCode(target) || isRoomSecret(target);
+// PREFIX followed by what a page may carry to join with: four letters (right or not, the page is
+// told so when it joins) or the secret, in either case.
+bool isKeyPath(std::string_view target, std::string_view prefix) {
+  if (!target.starts_with(prefix)) return false;
+  std::string key(target.substr(prefix.size()));
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return isTypedCode(key) || isRoomSecret(key);
 }
 
 // Whether a request's Accept-Encoding takes gzip: the token, and no q of zero for it.
@@ -356,9 +371,12 @@ void HttpSession::answer() {
     state.sessions[id] = session;
     return session->start(std::move(request));
   }
-  std::string_view path = isPagePath(target) ? "/index.html" : target;
-  for (const PageFile& file : phonePage())
-    if (file.path == path) return send(pageResponse(state, file, request));
+  // The page itself at /, and at /J/CODE or /J/SECRET from a link or the QR code (the page reads
+  // that from its address); the viewer's at /scherm, and at /scherm/CODE likewise.
+  std::string_view path = target;
+  if (target == "/" || isKeyPath(target, "/J/")) path = "/index.html";
+  if (target == "/scherm" || isKeyPath(target, "/scherm/")) path = "/viewer.html";
+  if (const PageFile* file = pageFile(path)) return send(pageResponse(state, *file, request));
   send(plain(http::status::not_found, version, "Niet gevonden\n"));
 }
 
@@ -438,6 +456,7 @@ void WebSocketSession::received() {
     std::lock_guard guard(state.lock);
     result = state.core.receive(id, frame, Clock::now());
     joined = state.core.joined(id);
+    viewer = state.core.viewing(id);
   }
   switch (result) {
     case HubCore::Received::accepted:
@@ -470,6 +489,19 @@ void WebSocketSession::received() {
     leaveDoor();
   }
   state.flush();
+  if (viewer) catchUp();
+}
+
+// A viewer is sent the newest screen once what it was sent before has gone out, never a queue of
+// screens: one that reads slowly skips the states between.
+void WebSocketSession::catchUp() {
+  if (closing || writing || !frames.empty()) return;
+  std::vector<std::string> catching;
+  {
+    std::lock_guard guard(state.lock);
+    catching = state.feed.catchUp(seen, Clock::now());
+  }
+  for (std::string& frame : catching) queue(std::move(frame));
 }
 
 void WebSocketSession::leaveDoor() {
@@ -524,6 +556,7 @@ void WebSocketSession::write() {
           self.frames.pop_front();
         }
         self.write();
+        if (self.viewer) self.catchUp();
       }));
 }
 
@@ -624,6 +657,17 @@ void HubState::keepRoom() {
            std::chrono::system_clock::now());
 }
 
+void HubState::postScreen() {
+  if (screenPosted.exchange(true)) return;
+  net::post(io, [this] {
+    screenPosted = false;
+    std::vector<std::shared_ptr<WebSocketSession>> viewers;
+    for (auto& entry : sessions)
+      if (auto s = entry.second.lock(); s && s->viewer) viewers.push_back(s);
+    for (auto& s : viewers) s->catchUp();
+  });
+}
+
 void HubState::flush() {
   flushPosted = false;
   std::vector<Outgoing> out;
@@ -646,7 +690,7 @@ void HubState::flush() {
     }
     std::vector<std::shared_ptr<WebSocketSession>> everyone;
     for (auto& entry : sessions)
-      if (auto s = entry.second.lock(); s && s->joined) everyone.push_back(s);
+      if (auto s = entry.second.lock(); s && s->joined && !s->viewer) everyone.push_back(s);
     for (auto& s : everyone) s->queue(o.text);
   }
   if (deadline) {
@@ -726,6 +770,10 @@ std::string Hub::address() const {
   return "http://" + state_->host + "/";
 }
 
+std::string Hub::viewerAddress() const {
+  return address() + "scherm";
+}
+
 std::string Hub::roomCode() const {
   std::lock_guard guard(state_->lock);
   return state_->core.roomCode();
@@ -774,6 +822,23 @@ void Hub::publish(const Phase& phase) {
     changed = state_->core.publish(phase);
   }
   if (changed) state_->postFlush();
+}
+
+void Hub::show(const ScreenCells& cells, CursorState cursor, bool monochrome, double seconds) {
+  bool changed;
+  {
+    std::lock_guard guard(state_->lock);
+    changed = state_->feed.show(cells, cursor, monochrome, seconds, Clock::now());
+  }
+  if (changed) state_->postScreen();
+}
+
+void Hub::playNote(Clock::time_point start, double hz, double seconds) {
+  {
+    std::lock_guard guard(state_->lock);
+    state_->feed.play({start, hz, seconds});
+  }
+  state_->postScreen();
 }
 
 void Hub::takeKeys(std::vector<std::string>& keys) {

@@ -18,8 +18,9 @@ namespace {
 constexpr int qrTop = 3, qrLeft = 4;
 constexpr int textLeft = 40;
 constexpr int seatRow = 12;
-constexpr int pausedRow = 19;
-constexpr const char* blankLine = "                            ";
+constexpr int pausedRow = 17;
+constexpr const char* pausedLine = "Te veel foute codes: scan de QR-code";
+constexpr const char* blankLine = "                                    ";
 constexpr int wordsRow = 18;
 
 bool shown = false;
@@ -47,9 +48,7 @@ void drawSeats(const SeatsNow& now, int chosenSeat) {
   setDisplayColor({15, 1}, {7, 0});
   printAt(seatRow + 4, textLeft, "Kijkers: " + std::to_string(now.spectators) + "      ");
   setDisplayColor({14, 1}, {15, 0});
-  printAt(pausedRow, textLeft, now.typedCodesPaused ? "Te veel foute codes getypt: " : blankLine);
-  printAt(pausedRow + 1, textLeft,
-          now.typedCodesPaused ? "even alleen met de QR-code. " : blankLine);
+  printAt(pausedRow, textLeft, now.typedCodesPaused ? pausedLine : blankLine);
   setDisplayColor({15, 1}, {7, 0});
 }
 
@@ -77,6 +76,7 @@ void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat)
   printAt(9, textLeft + 24, card.code);
   drawSeats(seats, chosenSeat);
   setDisplayColor({15, 1}, {7, 0});
+  printAt(19, 4, "Op de tv: open " + card.address + "scherm");
   // The players' own list, so that a teacher sees which one plays; cut at the screen's edge.
   if (!ownWords.empty())
     printAt(wordsRow, textLeft,

@@ -71,7 +71,11 @@ TEST(Door, AnAddressHoldsOnlyAFewPlacesAndANewcomerSendsAwayTheFullestsOldest) {
   };
   for (std::size_t i = 0; i < Door::perAddress; ++i)
     ASSERT_TRUE(enter("10.0.0.1", "first" + std::to_string(i)));
-  EXPECT_FALSE(enter("10.0.0.1", "one too many"));
+  // One more from there takes the place of its own oldest.
+  ASSERT_TRUE(enter("10.0.0.1", "first" + std::to_string(Door::perAddress)));
+  EXPECT_EQ(sentAway, std::vector<std::string>{"first0"});
+  EXPECT_EQ(door.waiting("10.0.0.1"), Door::perAddress);
+  sentAway.clear();
   // Fill the rest with addresses that each hold a fair share less one.
   std::size_t address = 2;
   while (door.waiting() < Door::inAll)
@@ -79,7 +83,7 @@ TEST(Door, AnAddressHoldsOnlyAFewPlacesAndANewcomerSendsAwayTheFullestsOldest) {
   EXPECT_TRUE(sentAway.empty());
   auto newcomer = enter("10.0.9.9", "newcomer");
   ASSERT_TRUE(newcomer);
-  EXPECT_EQ(sentAway, std::vector<std::string>{"first0"});
+  EXPECT_EQ(sentAway, std::vector<std::string>{"first1"});
   EXPECT_EQ(door.waiting(), Door::inAll);
   EXPECT_EQ(door.waiting("10.0.0.1"), Door::perAddress - 1);
   door.leave(*newcomer);
