@@ -29,6 +29,9 @@ struct Outgoing {
 // The most keys the game has not taken yet: the PC's type-ahead buffer; beyond it they are
 // dropped, as the keyboard's are.
 inline constexpr std::size_t maxQueuedKeys = 15;
+// A phone answers a ping every two seconds: one heard from not at all for this long is away,
+// though its connection may stay open for minutes.
+inline constexpr Clock::duration silentAfter = std::chrono::seconds(4);
 
 class HubCore {
  public:
@@ -49,7 +52,8 @@ class HubCore {
   void connect(ConnectionId connection, std::string address);
   Received receive(ConnectionId connection, std::string_view frame, Clock::time_point now);
   void disconnect(ConnectionId connection);
-  std::string ping(ConnectionId connection, Clock::time_point now);  // the frame to send
+  // The frame to send; a phone silent since silentAfter is away from now on, till it is heard.
+  std::string ping(ConnectionId connection, Clock::time_point now);
   // When the open race can be decided; none while no press waits to be judged.
   std::optional<Clock::time_point> deadline() const { return race_.deadline(); }
   void settle(Clock::time_point now);  // decides the race if its deadline has passed
@@ -67,7 +71,8 @@ class HubCore {
   bool typedCodesPaused(Clock::time_point now) const { return guard_.paused(now); }
   const Seating& seating() const { return seating_; }
   void restoreSeats(SeatTokens tokens) { seating_.restore(std::move(tokens)); }
-  bool takeRoomChanged();  // the key or the seats' tokens changed since the last call
+  bool takeRoomChanged();             // the key or the seats' tokens changed since the last call
+  std::array<Seat, 3> seats() const;  // a silent phone's seat as not connected
   void freeSeat(int seat);
   // A phone that has joined, or a viewer.
   bool joined(ConnectionId connection) const {
@@ -77,7 +82,9 @@ class HubCore {
   int viewers() const { return static_cast<int>(viewers_.size()); }
 
  private:
+  Received handle(ConnectionId connection, std::string_view frame, Clock::time_point now);
   Received join(ConnectionId connection, const Message& message, Clock::time_point now);
+  void heard(ConnectionId connection, Clock::time_point now);
   Received view(ConnectionId connection, const Message& message, Clock::time_point now);
   Received checkKey(ConnectionId connection, const std::string& code, Clock::time_point now);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
@@ -97,6 +104,8 @@ class HubCore {
   bool roomChanged_ = false;
   std::set<ConnectionId> viewers_;
   std::map<ConnectionId, ClockSync> clocks_;
+  std::map<ConnectionId, Clock::time_point> heard_;  // the last frame of each joined phone
+  std::set<ConnectionId> silent_;
   Phase phase_;
   BuzzArbiter race_;
   std::map<int, ConnectionId> pressedBy_;  // the phones in the race, to tell the late ones

@@ -20,16 +20,33 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
     result.displaced = connectionAt(result.seat);
     if (result.displaced) phones_[*result.displaced].seat = 0;
   } else {
-    auto isFree = [&](int seat) { return tokens_.seats[seat - 1].empty(); };
-    if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) result.seat = askedSeat;
-    for (int seat = 1; seat <= seatCount && result.seat == 0; ++seat)
-      if (isFree(seat)) result.seat = seat;
+    result.seat = seatFor(askedSeat);
     if (result.seat == 0 && !roomToWatch) return std::nullopt;
     result.token = newToken_();
     if (result.seat != 0) tokens_.seats[result.seat - 1] = result.token;
   }
   phones_[connection] = {result.seat, result.token};
   return result;
+}
+
+bool Seating::sit(ConnectionId connection, int askedSeat) {
+  auto phone = phones_.find(connection);
+  if (phone == phones_.end() || phone->second.seat != 0) return false;
+  if (ended(phone->second.token)) return false;  // the host sent it away: it only watches
+  int seat = seatFor(askedSeat);
+  if (seat == 0) return false;
+  // Not the token it watched with: a phone displaced from a seat still holds that seat's.
+  phone->second = {seat, newToken_()};
+  tokens_.seats[seat - 1] = phone->second.token;
+  return true;
+}
+
+int Seating::seatFor(int askedSeat) const {
+  auto isFree = [&](int seat) { return tokens_.seats[seat - 1].empty(); };
+  if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) return askedSeat;
+  for (int seat = 1; seat <= seatCount; ++seat)
+    if (isFree(seat)) return seat;
+  return 0;
 }
 
 void Seating::leave(ConnectionId connection) {

@@ -19,6 +19,8 @@
   let pause = 250;         // before the next attempt to reconnect, growing
   let retry = null;
   let silence = null;      // gives up a socket that has heard nothing for too long
+  let over = false;        // the program has said it ended: look for it again quietly
+  let freed = false;       // the host freed this phone's seat: it is not offered another
   let heard = 0;           // performance.now() of the last frame from the hub
 
   // From the QR code the address carries the room's secret, from a link perhaps the code itself.
@@ -40,6 +42,7 @@
     awake.start();  // the tap lets the page play the video that keeps the screen on
     join();
   });
+  $('meespelen').addEventListener('click', () => send('play 0'));
 
   function send(text) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(text);
@@ -84,6 +87,7 @@
       else if (m.type === 'state') { state = m; render(); }
       else if (m.type === 'late') { late = true; render(); }
       else if (m.type === 'refused') refused(m.reason);
+      else if (m.type === 'ended') ended();
     };
     s.onclose = () => {
       clearTimeout(giveUp);
@@ -95,7 +99,7 @@
     clearTimeout(silence);
     socket = null;
     awake.stop();
-    if (seat >= 0) $('reconnecting').hidden = false;
+    if (seat >= 0 && !over) $('reconnecting').hidden = false;
     retry = setTimeout(connect, pause);
     pause = Math.min(pause * 2, 5000);
   }
@@ -112,6 +116,13 @@
     }, 5000);
   }
 
+  // The seat and the code are kept: a program started again on this address takes them back.
+  function ended() {
+    over = true;
+    $('reconnecting').hidden = true;
+    $('ended').hidden = false;
+  }
+
   // A code that no longer admits (a new one, or a room that ended) is forgotten, and the form
   // stands empty and ready to type in, whatever overlay stood before.
   const codeRefusals = {
@@ -120,6 +131,8 @@
     paused: 'Getypte codes gaan even niet. Scan de QR-code op het grote scherm.',
   };
   function refused(reason) {
+    over = false;
+    $('ended').hidden = true;
     if (codeRefusals[reason]) {
       $('refusal').textContent = codeRefusals[reason];
       sessionStorage.removeItem('lh-code');
@@ -137,9 +150,14 @@
   }
 
   function seated(m) {
+    if (m.why === 'freed') freed = true;
+    else if (m.seat) freed = false;
+    $('why').hidden = !freed;
     seat = m.seat;
     token = m.token;
     localStorage.setItem('lh-token', token);
+    over = false;
+    $('ended').hidden = true;
     $('reconnecting').hidden = true;
     $('join').hidden = true;
     $('seated').hidden = false;
@@ -260,6 +278,7 @@
     const ranked = s.screen === 'result' ? s.ranking.filter((p) => p >= 1 && p <= s.players) : [];
     list('ranking', ranked, s);
     setText('personal', ranked.length ? personal(s, ranked) : '');
+    $('meespelen').hidden = !(seat === 0 && !freed && s.seats.includes(0));
     $('still').hidden = !s.still;
     say(spoken(s, buzzing && !pressed, answering, ranked));
   }
