@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
+
 namespace phones {
 
 using Clock = std::chrono::steady_clock;
@@ -69,9 +71,10 @@ class Hub {
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
-  std::string joinUrl() const;   // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
-  std::string address() const;   // "http://ADDRESS:PORT/", as it is written out for typing
-  std::string roomCode() const;  // four letters
+  std::string joinUrl() const;        // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
+  std::string address() const;        // "http://ADDRESS:PORT/", as it is written out for typing
+  std::string viewerAddress() const;  // "http://ADDRESS:PORT/scherm", the big screen in a browser
+  std::string roomCode() const;       // four letters
   std::array<Seat, 3> seats() const;
   int spectators() const;
   void freeSeat(int player);  // 1-3: the phone there watches, its token no longer seats it
@@ -94,6 +97,12 @@ class Hub {
   // Game thread: while a press is being judged, when its verdict is due; none once the race is
   // decided (a verdict due by now is given first) or while nobody has pressed.
   std::optional<Clock::time_point> buzzDeadline();
+
+  // Game thread: the page and the cursor as the backend is handed them, `seconds` on the
+  // console's clock (the blink's phase); cheap when nothing changed. The viewers get it.
+  void show(const ScreenCells& cells, CursorState cursor, bool monochrome, double seconds);
+  // Game thread: a tone of the speaker's timeline, for the viewers to play at the same moment.
+  void playNote(Clock::time_point start, double hz, double seconds);
 
  private:
   struct State;

@@ -36,8 +36,16 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
   auto message = parseMessage(frame);
   if (!message) return Received::notAMessage;
   if (message->kind == Message::Kind::join) return join(connection, *message);
-  if (!seating_.joined(connection)) return Received::notJoined;
+  if (message->kind == Message::Kind::view) return view(connection, *message);
+  if (!joined(connection)) return Received::notJoined;
   ClockSync& clock = clocks_[connection];
+  if (viewing(connection)) {
+    // A viewer answers pings and nothing else counts from it: it can never press a key.
+    if (message->kind != Message::Kind::pong) return Received::dropped;
+    clock.pong(message->id, message->stamp, now);
+    if (clock.synced()) tell(connection, clockText(clock.offsetMs()));
+    return Received::accepted;
+  }
   const int seat = seating_.seatOf(connection);
   switch (message->kind) {
     case Message::Kind::pong:
@@ -62,6 +70,7 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
       key(seat, message->key);
       return Received::accepted;
     case Message::Kind::join:
+    case Message::Kind::view:
       break;
   }
   return Received::dropped;
@@ -69,7 +78,8 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
 
 HubCore::Received HubCore::join(ConnectionId connection, const Message& message) {
   if (message.code != roomCode_) return Received::wrongCode;
-  auto joined = seating_.join(connection, message.seat, message.token);
+  if (viewing(connection)) return Received::dropped;
+  auto joined = seating_.join(connection, message.seat, message.token, viewers());
   if (!joined) return seating_.joined(connection) ? Received::dropped : Received::full;
   tellSeat(connection);
   if (joined->displaced) tellSeat(*joined->displaced);
@@ -78,7 +88,19 @@ HubCore::Received HubCore::join(ConnectionId connection, const Message& message)
   return Received::accepted;
 }
 
+HubCore::Received HubCore::view(ConnectionId connection, const Message& message) {
+  if (message.code != roomCode_) return Received::wrongCode;
+  if (joined(connection)) return Received::dropped;
+  if (seating_.spectators() + viewers() >= maxWatching) return Received::full;
+  viewers_.insert(connection);
+  return Received::accepted;
+}
+
 void HubCore::disconnect(ConnectionId connection) {
+  if (viewers_.erase(connection)) {
+    clocks_.erase(connection);
+    return;
+  }
   if (!seating_.joined(connection)) return;
   seating_.leave(connection);
   clocks_.erase(connection);

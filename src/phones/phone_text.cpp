@@ -1,5 +1,7 @@
 #include "phones/phone_text.h"
 
+#include <cstdio>
+
 namespace phones {
 namespace {
 
@@ -74,6 +76,12 @@ std::string lateText() {
 
 std::string refusedText(const char* reason) {
   return std::string(R"({"type":"refused","reason":")") + reason + "\"}";
+}
+
+std::string clockText(double offsetMs) {
+  char text[64];
+  std::snprintf(text, sizeof text, R"({"type":"clock","offset":%.3f})", offsetMs);
+  return text;
 }
 
 }  // namespace phones

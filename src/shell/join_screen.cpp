@@ -70,6 +70,7 @@ void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat)
   printAt(9, textLeft + 24, card.code);
   drawSeats(seats, chosenSeat);
   setDisplayColor({15, 1}, {7, 0});
+  printAt(19, 4, "Op de tv: open " + card.address + "scherm");
   // The players' own list, so that a teacher sees which one plays; cut at the screen's edge.
   if (!ownWords.empty())
     printAt(wordsRow, textLeft,

@@ -67,6 +67,7 @@ TEST_F(JoinScreenTest, TheAddressTheCodeAndTheSeatsAreWrittenOut) {
   drawJoinScreen(desk.card(), desk.now, 0);
   EXPECT_NE(rowOf("http://192.168.178.23:8021/", 40), 0);
   EXPECT_NE(rowOf("en tik daar de code in: QWXZ", 40), 0);
+  EXPECT_NE(rowOf("Op de tv: open http://192.168.178.23:8021/scherm", 4), 0);
   int first = rowOf("Speler 1: telefoon ", 40);
   ASSERT_NE(first, 0);
   EXPECT_EQ(text(first + 1, 40, 15), "Speler 2: vrij ");
