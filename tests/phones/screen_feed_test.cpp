@@ -53,21 +53,26 @@ TEST_F(HubCoreTest, AViewerNeedsTheCodeCountsWithTheWatchersAndCanPressNothing) 
   EXPECT_EQ(send(next++, "view ACDE"), Received::full);
 }
 
-// The runs of a screen frame ("cells":[[START,"BASE64"],...]): start and the cells, decoded.
+// The runs of a screen frame, each written [start,"base64 of the cells"]: start and the cells,
+// decoded. Read by hand: std::regex warns under the sanitizers' build.
 std::vector<std::pair<int, std::vector<std::uint16_t>>> runsOf(const std::string& frame) {
   static const std::string digits =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<std::pair<int, std::vector<std::uint16_t>>> runs;
-  std::size_t at = frame.find(R"("cells":[)");
-  if (at == std::string::npos) return runs;
-  for (at = frame.find('[', at + 9); at != std::string::npos; at = frame.find('[', at)) {
-    std::size_t comma = frame.find(',', at), open = frame.find('"', comma);
-    std::size_t close = frame.find('"', open + 1);
-    const int start = std::stoi(frame.substr(at + 1, comma - at - 1));
+  for (std::size_t open = frame.find('['); open != std::string::npos;
+       open = frame.find('[', open + 1)) {
+    std::size_t comma = frame.find(",\"", open);
+    if (comma == std::string::npos || comma == open + 1) continue;
+    std::string start = frame.substr(open + 1, comma - open - 1);
+    if (start.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::size_t close = frame.find("\"]", comma + 2);
+    if (close == std::string::npos) continue;
+    std::string text = frame.substr(comma + 2, close - comma - 2);
+    if (text.find_first_not_of(digits + "=") != std::string::npos) continue;
     std::vector<unsigned char> bytes;
     unsigned bits = 0;
     int count = 0;
-    for (char c : frame.substr(open + 1, close - open - 1)) {
+    for (char c : text) {
       if (c == '=') break;
       bits = bits << 6 | static_cast<unsigned>(digits.find(c));
       if ((count += 6) >= 8) bytes.push_back(static_cast<unsigned char>(bits >> (count -= 8)));
@@ -75,8 +80,7 @@ std::vector<std::pair<int, std::vector<std::uint16_t>>> runsOf(const std::string
     std::vector<std::uint16_t> cells;
     for (std::size_t b = 0; b + 1 < bytes.size(); b += 2)
       cells.push_back(static_cast<std::uint16_t>(bytes[b] | bytes[b + 1] << 8));
-    runs.emplace_back(start, cells);
-    at = close;
+    runs.emplace_back(std::stoi(start), cells);
   }
   return runs;
 }
