@@ -1,7 +1,8 @@
 'use strict';
 // The web page's figures, for the benchmarks (bench/web_bench.cpp): the site's size, the time from
-// page load to a complete menu (from the network, and from the service worker after a visit), and
-// the tab's CPU at the menu. One figure a line:
+// page load to a complete menu (from the network, and from the service worker after a visit), the
+// tab's CPU at the menu and in the answer field, and the latter beside a blank tab's. One figure
+// a line:
 // "<what>\t<value>\t<unit>".
 const {execFileSync} = require('node:child_process');
 const fs = require('fs');
@@ -52,26 +53,31 @@ async function loadTimes(browser, url) {
   report('page load to a complete menu, from the service worker (median)', median(times.kept), 'ms');
 }
 
-// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
+// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...): the
+// scheduler's nanoseconds of each thread, since the ticks of /proc/PID/stat (10 ms) are too
+// coarse for a blank tab.
 function cpuByKind(browserPid) {
-  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
   const byKind = {};
   for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    let stat, command;
+    let stat, command, seconds = 0;
     try {
       stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]), own = Number(pid) === browserPid;
+      if (!own && !isDescendant(parent, browserPid)) continue;
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        seconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+      }
+      const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
+      byKind[kind] = (byKind[kind] || 0) + seconds;
     } catch {
       continue;  // gone meanwhile
     }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const parent = Number(fields[1]), own = Number(pid) === browserPid;
-    if (!own && !isDescendant(parent, browserPid)) continue;
-    const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
-    byKind[kind] = (byKind[kind] || 0) + (Number(fields[11]) + Number(fields[12])) / ticks;
   }
   return byKind;
 }
+
 function isDescendant(pid, ancestor) {
   for (let p = pid; p > 1; ) {
     if (p === ancestor) return true;
@@ -85,14 +91,13 @@ function isDescendant(pid, ancestor) {
   return false;
 }
 
-// The share of one core that the tab (its renderer) and the whole browser use while the game waits
-// `where` for `seconds`, in a browser of its own, so that no other page's leftovers count.
-async function idleCpu(url, where, prepare, seconds = idleSeconds) {
+// The share of one core that the tab (its renderer) and the whole browser use for `seconds` once
+// `open` has set a page of a browser of its own where it is to wait, so that no other page's
+// leftovers count; returns the two.
+async function idleCpu(where, open, seconds = idleSeconds) {
   const browser = await h.launch();
   try {
-    const {page} = await h.openGame(browser, url);
-    await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
-    await prepare(page);
+    await open(browser);
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
     const before = cpuByKind(pid);
@@ -100,11 +105,22 @@ async function idleCpu(url, where, prepare, seconds = idleSeconds) {
     const after = cpuByKind(pid);
     const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
     const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
-    report(`tab CPU ${where}`, used('renderer') / seconds * 100, '%');
-    report(`browser CPU ${where}`, all / seconds * 100, '%');
+    const shares = {tab: used('renderer') / seconds * 100, browser: all / seconds * 100};
+    report(`tab CPU ${where}`, shares.tab, '%');
+    report(`browser CPU ${where}`, shares.browser, '%');
+    return shares;
   } finally {
     await browser.close();
   }
+}
+
+// The game's page at the menu, then where `prepare` brings it.
+function gameAt(url, prepare) {
+  return async (browser) => {
+    const {page} = await h.openGame(browser, url);
+    await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
+    await prepare(page);
+  };
 }
 
 (async () => {
@@ -113,21 +129,29 @@ async function idleCpu(url, where, prepare, seconds = idleSeconds) {
   try {
     const browser = await h.launch();
     await loadTimes(browser, server.url).finally(() => browser.close());
-    await idleCpu(server.url, 'at the menu, silent', async () => {});
+    await idleCpu('at the menu, silent', gameAt(server.url, async () => {}));
     // A refused key starts the sound; its beep ends and the audio sleeps again.
-    await idleCpu(server.url, 'at the menu, sound on', async (page) => {
+    await idleCpu('at the menu, sound on', gameAt(server.url, async (page) => {
       await page.keyboard.press('5');
       await page.waitForFunction(() => lhPage.sound.state() === 'suspended', {timeout: 5000});
-    });
-    // A player's 25 seconds to answer, the cursor blinking: what the settling and the measure fit in.
-    await idleCpu(server.url, 'in the answer field, cursor blinking', async (page) => {
+    }));
+    // A player's 25 seconds to answer, the cursor blinking: what the settling and the measure fit
+    // in; beside it, in the same run and for as long, a tab with an empty page.
+    const answerSeconds = 20 - settleSeconds;
+    const blank = await idleCpu('of a blank tab', async (browser) => {
+      const page = await browser.newPage();
+      await page.goto('about:blank');
+    }, answerSeconds);
+    const answer = await idleCpu('in the answer field, cursor blinking', gameAt(server.url, async (page) => {
       await page.keyboard.press('1');
       await page.keyboard.press('1');
       await h.waitForScreen(page, (p) => /DRUK OP DE VOLGENDE TOETS/.test(h.screenText(p)[17]), 10000,
           'the buzz prompt');
       await page.keyboard.press('1');
       await h.waitForScreen(page, (p) => /Woord:/.test(h.screenText(p)[20]), 5000, 'the answer field');
-    }, 20 - settleSeconds);
+    }), answerSeconds);
+    report('tab CPU in the answer field / a blank tab', answer.tab / blank.tab, 'x');
+    report('browser CPU in the answer field / with a blank tab', answer.browser / blank.browser, 'x');
   } finally {
     server.close();
   }

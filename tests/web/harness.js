@@ -119,6 +119,12 @@ const palette = [
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
 
+// A colour 0xRRGGBB as its palette index; 255 where it is none.
+function paletteIndex(rgb) {
+  const index = palette.indexOf(rgb);
+  return index < 0 ? 255 : index;
+}
+
 // The screen on the canvas as 2000 cells of palette indices, 144 a cell (9x16, row by row), read
 // in the page so that only the cells cross over. The canvas holds the mode's pixels enlarged by
 // whole pixels: each is read in the middle of its enlargement.
@@ -238,6 +244,7 @@ function gzippedSize(file) {
 }
 
 module.exports = {
-  root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
+  root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, paletteIndex, decodeCell, screenText,
+  differingCells,
   waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness,
 };
