@@ -53,44 +53,6 @@ async function loadTimes(browser, url) {
   report('page load to a complete menu, from the service worker (median)', median(times.kept), 'ms');
 }
 
-// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...): the
-// scheduler's nanoseconds of each thread, since the ticks of /proc/PID/stat (10 ms) are too
-// coarse for a blank tab.
-function cpuByKind(browserPid) {
-  const byKind = {};
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    let stat, command, seconds = 0;
-    try {
-      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]), own = Number(pid) === browserPid;
-      if (!own && !isDescendant(parent, browserPid)) continue;
-      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        seconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
-      }
-      const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
-      byKind[kind] = (byKind[kind] || 0) + seconds;
-    } catch {
-      continue;  // gone meanwhile
-    }
-  }
-  return byKind;
-}
-
-function isDescendant(pid, ancestor) {
-  for (let p = pid; p > 1; ) {
-    if (p === ancestor) return true;
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
-      p = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    } catch {
-      return false;
-    }
-  }
-  return false;
-}
-
 // The share of one core that the tab (its renderer) and the whole browser use for `seconds` once
 // `open` has set a page of a browser of its own where it is to wait, so that no other page's
 // leftovers count; returns the two.
@@ -100,9 +62,9 @@ async function idleCpu(where, open, seconds = idleSeconds) {
     await open(browser);
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
-    const before = cpuByKind(pid);
+    const before = h.cpuByKind(pid);
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const after = cpuByKind(pid);
+    const after = h.cpuByKind(pid);
     const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
     const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
     const shares = {tab: used('renderer') / seconds * 100, browser: all / seconds * 100};

@@ -243,8 +243,45 @@ function gzippedSize(file) {
   return zlib.gzipSync(fs.readFileSync(path.join(site, file)), {level: 9}).length;
 }
 
+// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...): the
+// scheduler's nanoseconds of each thread, since the ticks of /proc/PID/stat (10 ms) are too
+// coarse for a blank tab.
+function cpuByKind(browserPid) {
+  const byKind = {};
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]), own = Number(pid) === browserPid;
+      if (!own && !isDescendant(parent, browserPid)) continue;
+      let seconds = 0;
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        seconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+      }
+      const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
+      byKind[kind] = (byKind[kind] || 0) + seconds;
+    } catch {
+      continue;  // gone meanwhile
+    }
+  }
+  return byKind;
+}
+function isDescendant(pid, ancestor) {
+  for (let p = pid; p > 1; ) {
+    if (p === ancestor) return true;
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      p = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch {
+      return false;
+    }
+  }
+  return false;
+}
+
 module.exports = {
   root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, paletteIndex, decodeCell, screenText,
   differingCells,
-  waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness,
+  waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness, cpuByKind,
 };
