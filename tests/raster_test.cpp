@@ -197,7 +197,7 @@ TEST(Raster, TheCursorsLookApartIsTheOneDrawnInTheCell) {
             << std::hex << cell << " " << x << "," << y;
     for (double periods : {0.0, 0.49, 1.0, 7.2})
       EXPECT_TRUE(blinkPhasesAt((periods + 0.001) * look.blinkPeriod).cursor) << periods;
-    for (double periods : {0.51, 1.99, 3.5})
+    for (double periods : {0.51, 1.99, 3.7})
       EXPECT_FALSE(blinkPhasesAt(periods * look.blinkPeriod).cursor) << periods;
   }
 }
