@@ -10,8 +10,14 @@
 //   qr                what a QR scanner reads in the screen's half blocks
 //   word              the words of the list whose letters the round's letter band lists
 //   exit              the program's exit status, once it has ended
+//   restart PORT      true once the program, ended, is started again with --phones=PORT
+//   signal N          sends signal N to the program
+// Its runs keep their state in a folder of the host's own (XDG_STATE_HOME), gone at its end.
 #include <poll.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,17 +95,36 @@ bool lineWaiting() {
   return poll(&in, 1, 0) > 0;
 }
 
+struct StateFolder {
+  std::string path;
+  StateFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "lh-pty-host-XXXXXX").string();
+    if (mkdtemp(name.data())) path = name;
+  }
+  ~StateFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+Launch withPhonesOn(const std::string& port, const StateFolder& state) {
+  Launch launch{.environment = {"XDG_STATE_HOME=" + state.path},
+                .arguments = {"--terminal", "--phones=" + port, "--phones-bind=127.0.0.1"}};
+  if (const char* noColor = std::getenv("NO_COLOR"))  // a monochrome program
+    launch.environment.push_back(std::string("NO_COLOR=") + noColor);
+  return launch;
+}
+
 }  // namespace
 
 int main() {
   game.wordCount = 775;
   loadWordList();
-  Launch launch{.arguments = {"--terminal", "--phones=0", "--phones-bind=127.0.0.1"}};
-  if (const char* noColor = std::getenv("NO_COLOR"))  // a monochrome program
-    launch.environment.push_back(std::string("NO_COLOR=") + noColor);
-  PtyTerminal terminal(launch);
+  StateFolder state;
+  std::optional<PtyTerminal> running(std::in_place, withPhonesOn("0", state));
   std::cout << "ready" << std::endl;
   for (std::string line;;) {
+    PtyTerminal& terminal = *running;
     if (!lineWaiting()) {
       terminal.settle(10ms);
       continue;
@@ -130,6 +155,16 @@ int main() {
     } else if (command == "exit") {
       auto status = terminal.waitForExit(10s);
       std::cout << (status ? std::to_string(*status) : "none");
+    } else if (command == "restart") {
+      std::string port;
+      words >> port;
+      bool ended = terminal.waitForExit(10s).has_value();
+      if (ended) running.emplace(withPhonesOn(port, state));
+      std::cout << (ended ? "true" : "false");
+    } else if (command == "signal") {
+      int number = 0;
+      words >> number;
+      terminal.signal(number);
     }
     std::cout << std::endl;
   }
