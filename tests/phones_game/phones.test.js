@@ -251,7 +251,7 @@ test('the end of the program is said on every phone', async () => {
 
 test('started again on its port, the program finds every phone in its seat; SIGTERM is said too', async () => {
   const [one, two, three, four] = phones.map((p) => p.page);
-  assert.equal(await ask(`restart ${new URL(address).port}`), 'true');
+  assert.equal(await ask('restart'), 'true');
   assert.ok(await standsAt(1, 27, 'SPELEN MET TELEFOONS'));
   // Nobody touches a phone: each finds the program again by itself.
   for (const [page, name] of [[one, 'Speler 1'], [two, 'Speler 2'], [four, 'Speler 3'],

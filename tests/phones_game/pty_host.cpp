@@ -10,10 +10,14 @@
 //   qr                what a QR scanner reads in the screen's half blocks
 //   word              the words of the list whose letters the round's letter band lists
 //   exit              the program's exit status, once it has ended
-//   restart PORT      true once the program, ended, is started again with --phones=PORT
+//   restart           true once the program, ended, is started again on the same port
 //   signal N          sends signal N to the program
-// Its runs keep their state in a folder of the host's own (XDG_STATE_HOME), gone at its end.
+// Its runs listen on a port the system had free when the host started (a port of the program's
+// own choosing keeps no room for a restart) and keep their state in a folder of the host's own
+// (XDG_STATE_HOME), gone at its end.
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,6 +111,19 @@ struct StateFolder {
   }
 };
 
+// A port of 127.0.0.1 that nobody listens on now.
+std::string freePort() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bool found = bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+               getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(probe);
+  return found ? std::to_string(ntohs(address.sin_port)) : "0";
+}
+
 Launch withPhonesOn(const std::string& port, const StateFolder& state) {
   Launch launch{.environment = {"XDG_STATE_HOME=" + state.path},
                 .arguments = {"--terminal", "--phones=" + port, "--phones-bind=127.0.0.1"}};
@@ -121,7 +138,8 @@ int main() {
   game.wordCount = 775;
   loadWordList();
   StateFolder state;
-  std::optional<PtyTerminal> running(std::in_place, withPhonesOn("0", state));
+  const Launch launch = withPhonesOn(freePort(), state);
+  std::optional<PtyTerminal> running(std::in_place, launch);
   std::cout << "ready" << std::endl;
   for (std::string line;;) {
     PtyTerminal& terminal = *running;
@@ -156,10 +174,8 @@ int main() {
       auto status = terminal.waitForExit(10s);
       std::cout << (status ? std::to_string(*status) : "none");
     } else if (command == "restart") {
-      std::string port;
-      words >> port;
       bool ended = terminal.waitForExit(10s).has_value();
-      if (ended) running.emplace(withPhonesOn(port, state));
+      if (ended) running.emplace(launch);
       std::cout << (ended ? "true" : "false");
     } else if (command == "signal") {
       int number = 0;
