@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "words/own_words.h"
+
 #ifndef LH_VERSION
 #define LH_VERSION "unknown"
 #endif
@@ -30,9 +32,11 @@ struct Option {
   std::string (*answer)() = nullptr;
   std::optional<Platform> screen = {};
   Choice choose = nullptr;
+  int (*answerWith)(std::string_view value) = nullptr;  // an answer about the value: the status
 };
 
 std::string help();
+int checkWords(std::string_view path);
 
 std::string version() {
   return "letterhutsels " LH_VERSION "\n";
@@ -53,6 +57,23 @@ bool choosePort(CommandLine& line, std::optional<std::string_view> value) {
   auto [end, error] = std::from_chars(value->data(), last, port);
   if (value->empty() || error != std::errc() || end != last || port > 65535) return false;
   phonesOf(line).port = static_cast<std::uint16_t>(port);
+  return true;
+}
+
+bool chooseWords(CommandLine& line, std::optional<std::string_view> value) {
+  if (!value || value->empty()) return false;
+  line.wordsFile = *value;
+  return true;
+}
+
+bool chooseAnswerTime(CommandLine& line, std::optional<std::string_view> value) {
+  if (!value) return false;
+  short seconds = 0;
+  const char* last = value->data() + value->size();
+  auto [end, error] = std::from_chars(value->data(), last, seconds);
+  if (value->empty() || error != std::errc() || end != last || seconds < 10 || seconds > 120)
+    return false;
+  line.answerSeconds = seconds;
   return true;
 }
 
@@ -79,6 +100,27 @@ constexpr Option options[] = {
      nullptr,
      {},
      chooseBind},
+    {"--words=",
+     "--words=BESTAND",
+     "de woorden uit dit tekstbestand, niet de ingebouwde: een woord per\n"
+     "              regel of met komma's ertussen, 9 tot 12 letters, # voor commentaar",
+     nullptr,
+     {},
+     chooseWords},
+    {"--check-words=",
+     "--check-words=BESTAND",
+     "zegt wat er van de woorden in het bestand speelt, en welke OpenTaal\n"
+     "              niet kent (een naam of een tikfout; Debian-pakket wdutch)",
+     nullptr,
+     {},
+     nullptr,
+     checkWords},
+    {"--answer-time=",
+     "--answer-time=SECONDEN",
+     "zoveel seconden om het woord in te tikken, 10 tot 120 (anders 25)",
+     nullptr,
+     {},
+     chooseAnswerTime},
     {"--help", "--help", "deze uitleg", help},
     {"--version", "--version", "het versienummer", version},
 };
@@ -117,6 +159,14 @@ int print(const std::string& text) {
   return 1;
 }
 
+// The report on stdout, what keeps the list from playing on stderr.
+int checkWords(std::string_view path) {
+  WordCheck check = checkWordFile(std::string(path));
+  int written = print(check.out);
+  std::fputs(check.err.c_str(), stderr);
+  return written != 0 ? written : check.status;
+}
+
 // Where the player started the game from: a terminal, or the desktop's menu.
 Platform platformByStart() {
   auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
@@ -132,7 +182,7 @@ const Option* find(std::string_view argument, std::optional<std::string_view>& v
     if (!argument.starts_with(name)) continue;
     std::string_view rest = argument.substr(name.size());
     if (rest.empty() ? !std::string_view(option.name).ends_with('=')
-                     : rest[0] == '=' && option.choose) {
+                     : rest[0] == '=' && (option.choose || option.answerWith)) {
       if (!rest.empty()) value = rest.substr(1);
       return &option;
     }
@@ -161,6 +211,10 @@ CommandLine readCommandLine(int argc, char** argv) {
     const Option* known = find(argv[i], value);
     if (!known) return ended(refuse("onbekend argument", argv[i]));
     if (known->answer) return ended(print(known->answer()));
+    if (known->answerWith) {
+      if (value->empty()) return ended(refuse("ongeldige waarde in", argv[i]));
+      return ended(known->answerWith(*value));
+    }
     if (known->screen) screen = known->screen;
     if (known->choose && !known->choose(line, value))
       return ended(refuse("ongeldige waarde in", argv[i]));

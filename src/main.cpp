@@ -1,21 +1,27 @@
 // letterhutsels: the game on the terminal it is started from, or in a window of its own; with
-// --phones, the players' phones join it as buzzers.
+// --phones, the players' phones join it as buzzers and browsers show its screen at /scherm; with
+// --words, on the players' own words.
 #include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "command_line.h"
+#include "game/word_entry.h"
 #include "party/hub_desk.h"
 #include "party/phone_keys.h"
 #include "party/phones_panel.h"
+#include "party/viewer_feed.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 #include "shell/join_screen.h"
 #include "shell/program_run.h"
+#include "words/own_words.h"
 
 namespace {
+
+using Notes = NotesToViewers<phones::Hub>;
 
 // Opens `screen` and runs the game on `keys`: the screen itself, or the screen with the phones.
 template <class PlatformBackend>
@@ -29,7 +35,7 @@ int openAndRun(PlatformBackend& screen, Backend& keys) {
 
 // The hub listens before the screen opens, so that a port in use is told on a plain stderr.
 template <class PlatformBackend>
-int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
+int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptions& options) {
   screen.enableWake();
   std::optional<phones::Hub> hub;
   try {
@@ -49,17 +55,20 @@ int playWithPhones(PlatformBackend& screen, const phones::HubOptions& options) {
     screen.showSidePanel(phonesPanel(desk.card(), now));
     panelSeats = now;
   };
-  PhoneKeys<phones::Hub> keys(screen, *hub, followSeats);
+  ScreenToViewers<phones::Hub> shown(screen, *hub);
+  PhoneKeys<phones::Hub> keys(shown, *hub, followSeats);
   screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });
+  notes.attach(&*hub);
   int status = openAndRun(screen, keys);
+  notes.attach(nullptr);
   screen.onStandingStill({});  // the screen is closed later, when the keys and the hub are gone
   joinDesk = nullptr;
   return status;
 }
 
 template <class PlatformBackend>
-int play(PlatformBackend& screen, const std::optional<phones::HubOptions>& phones) {
-  if (phones) return playWithPhones(screen, *phones);
+int play(PlatformBackend& screen, Notes& notes, const std::optional<phones::HubOptions>& phones) {
+  if (phones) return playWithPhones(screen, notes, *phones);
   return openAndRun(screen, screen);
 }
 
@@ -73,11 +82,15 @@ int main(int argc, char** argv) {
     std::fputs("letterhutsels: /dev/null kan niet worden geopend\n", stderr);
     return 1;
   }
+  // The list is read, and refused, before any screen opens.
+  if (commandLine.wordsFile && !takeWordFile(*commandLine.wordsFile)) return 2;
+  answerSeconds = commandLine.answerSeconds;
   Speaker speaker;
+  Notes notes(speaker);  // the viewers hear what the speaker plays
   if (commandLine.platform == Platform::window) {
-    WindowBackend backend(speaker);
-    return play(backend, commandLine.phones);
+    WindowBackend backend(notes);
+    return play(backend, notes, commandLine.phones);
   }
-  TerminalBackend backend(speaker);
-  return play(backend, commandLine.phones);
+  TerminalBackend backend(notes);
+  return play(backend, notes, commandLine.phones);
 }

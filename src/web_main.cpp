@@ -8,6 +8,7 @@
 #include "platform/web/page_phase.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_backend.h"
+#include "platform/web/web_words.h"
 #include "shell/program_run.h"
 
 namespace {
@@ -41,6 +42,7 @@ PagePhase pagePhase() {
 int main() {
   WebAudio sound;
   WebBackend backend(sound, pagePhase);
+  takePageChoices();
   int status = runProgram(backend);
   backend.showEnd(status);
   return status;

@@ -22,13 +22,16 @@ for size in 16 32 48 64 128 256; do icons+=(share/icons/hicolor/${size}x$size/ap
 files=(games/letterhutsels share/man/man6/letterhutsels.6.gz
   share/applications/letterhutsels.desktop share/icons/hicolor/scalable/apps/letterhutsels.svg
   "${icons[@]}" share/metainfo/invalid.letterhutsels.letterhutsels.metainfo.xml
-  share/doc/letterhutsels/copyright share/doc/letterhutsels/changelog.gz)
+  share/doc/letterhutsels/copyright share/doc/letterhutsels/changelog.gz
+  share/games/letterhutsels/words/{dieren,beroepen,regels}.txt)
 for f in "${files[@]}"; do [[ -f $root/$f ]] || fail "no $f under the DESTDIR"; done
 for icon in "${icons[@]}"; do
   size=${icon#share/icons/hicolor/} size=${size%%x*}
   [[ $(file -b "$root/$icon") == "PNG image data, $size x $size,"* ]] || fail "$icon is not $size x $size"
 done
 [[ -x $root/games/letterhutsels ]] || fail "the game is not executable"
+"$root/games/letterhutsels" --check-words="$root/share/games/letterhutsels/words/dieren.txt" > /dev/null ||
+  fail "the installed example list does not play"
 version=$("$root/games/letterhutsels" --version)
 grep -q '^letterhutsels [0-9]' <<< "$version" || fail "--version"
 

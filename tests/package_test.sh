@@ -15,7 +15,8 @@ for f in ./usr/games/letterhutsels ./usr/share/man/man6/letterhutsels.6.gz \
     ./usr/share/applications/letterhutsels.desktop $metainfo \
     ./usr/share/icons/hicolor/scalable/apps/letterhutsels.svg \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/letterhutsels.png \
-    ./usr/share/doc/letterhutsels/copyright ./usr/share/doc/letterhutsels/changelog.gz; do
+    ./usr/share/doc/letterhutsels/copyright ./usr/share/doc/letterhutsels/changelog.gz \
+    ./usr/share/games/letterhutsels/words/{dieren,beroepen,regels}.txt; do
   grep -q " $f\$" <<< "$contents" || fail "lacks $f"
 done
 grep -q ' ./usr/local' <<< "$contents" && fail "installs under /usr/local"

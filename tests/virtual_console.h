@@ -9,14 +9,16 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "platform/virtual/virtual_backend.h"
 #include "game/game_state.h"
+#include "platform/virtual/virtual_backend.h"
 #include "shell/shell_state.h"
 
 // The rest of the game layer's program-wide state (game/game_state.h lists it).
 #include "art/block_font.h"
 #include "art/screen_snapshot.h"
 #include "game/game_driver.h"
+#include "game/word_entry.h"
+#include "words/word_list.h"
 
 // CP437 text as UTF-8, so that failures show the glyphs.
 inline std::string utf8(std::string_view cp437) {
@@ -43,6 +45,9 @@ class VirtualConsoleTest : public ::testing::Test {
     roundAward = {};
     blockFont = {};
     snapshotCells = {};
+    ownWords.clear();
+    ownWordsName.clear();
+    answerSeconds = 25;
     shell.videoSegment = color ? colorSegment : monoSegment;
     errors.clear();
   }

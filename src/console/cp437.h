@@ -54,6 +54,23 @@ inline void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// UTF-8 text (a file's name, say) in CP437, "?" for a character the code page lacks and for a
+// byte that is no UTF-8.
+inline std::string cp437Of(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i++]);
+    const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    char32_t c = more > 0 ? lead & (0x3F >> more) : lead;
+    int k = 0;
+    for (; k < more && i < utf8.size() && (utf8[i] & 0xC0) == 0x80; ++k, ++i)
+      c = c << 6 | (utf8[i] & 0x3F);
+    const int code = more < 0 || k < more ? -1 : unicodeToCp437(c);
+    out += code < 32 ? '?' : static_cast<char>(code);
+  }
+  return out;
+}
+
 // CP437 text as UTF-8, every code shown as its glyph.
 inline std::string utf8Of(std::string_view cp437) {
   std::string out;

@@ -9,6 +9,8 @@
 //   blockFont      art/block_font.h        the letter shapes, filled once at start-up
 //   snapshotCells  art/screen_snapshot.h   the cells under the abort dialog while it is open
 //   joinDesk       shell/join_screen.h     the phones' hub as the join screen sees it, if any
+//   ownWords, ownWordsName  words/word_list.h  the players' own word list, if any
+//   answerSeconds  game/word_entry.h       the answer field's time, 25 unless chosen
 //   and the terminal backend's end-signal state: the signal caught and the actions it replaced.
 // The test fixture (tests/virtual_console.h) starts every test with the first three afresh.
 struct GameState {

@@ -12,9 +12,10 @@
 #include "game/game_state.h"
 #include "shell/pending_keys.h"
 
+short answerSeconds = 25;  // 455 ticks
+
 namespace {
 
-constexpr double answerTimeLimit = 25;  // seconds: 455 ticks
 constexpr int fieldRow = 21;
 constexpr int fieldColumn = 28;
 
@@ -128,7 +129,7 @@ void enterAnswer(int player) {
   drawEntryBox(player);
 
   game.timeUp = 0;
-  console.setTimerEvent(answerTimeLimit, onAnswerTimeUp);
+  console.setTimerEvent(answerSeconds, onAnswerTimeUp);
   console.timerEventOn();
   console.locate(fieldRow, fieldColumn);
   console.setColor(0, 7);

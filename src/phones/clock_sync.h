@@ -33,7 +33,8 @@ class ClockSync {
   // How long before its arrival a press of this phone may count; zero until it is synced, since
   // its presses then count from their arrival.
   Clock::duration oneWayBound() const;
-  Clock::duration roundTrip() const;  // the best recent one (zero when not synced)
+  Clock::duration roundTrip() const;             // the best recent one (zero when not synced)
+  double offsetMs() const { return offsetMs_; }  // the phone's clock minus the hub's
 
  private:
   static constexpr std::size_t kept = 32;  // samples: a minute at the pings' pace

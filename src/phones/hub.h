@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
+
 namespace phones {
 
 using Clock = std::chrono::steady_clock;
@@ -32,13 +34,15 @@ struct Phase {
   int players = 0;             // players in the game now, 0 outside a game
   bool buzzOpen = false;       // the round waits for a buzz
   int answering = 0;           // the player (1-3) whose answer field is open, 0 for none
+  int answered = 0;            // the player whose answer the verdict judges, 0 for none
   int round = 0;               // 1-10 in a game
   int points = 0;              // the points at stake
   std::string field;           // the answer field's text as the screen shows it (ASCII letters)
-  double secondsLeft = 0;      // of the answer time
   bool standingStill = false;  // the host's clock stands still (suspended, hidden, too small)
   std::array<int, 3> scores{};
-  std::string verdict;  // the verdict's line as the screen shows it, empty for none
+  std::string verdict;           // the verdict's line as the screen shows it, empty for none
+  std::string word;              // the round's word once the screen has revealed it
+  std::array<int, 3> ranking{};  // the players as the result screen lists them, 0 for none
 
   friend bool operator==(const Phase&, const Phase&) = default;
 };
@@ -67,9 +71,10 @@ class Hub {
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
-  std::string joinUrl() const;   // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
-  std::string address() const;   // "http://ADDRESS:PORT/", as it is written out for typing
-  std::string roomCode() const;  // four letters
+  std::string joinUrl() const;        // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
+  std::string address() const;        // "http://ADDRESS:PORT/", as it is written out for typing
+  std::string viewerAddress() const;  // "http://ADDRESS:PORT/scherm", the big screen in a browser
+  std::string roomCode() const;       // four letters
   std::array<Seat, 3> seats() const;
   int spectators() const;
   void freeSeat(int player);  // 1-3: the phone there watches, its token no longer seats it
@@ -92,6 +97,12 @@ class Hub {
   // Game thread: while a press is being judged, when its verdict is due; none once the race is
   // decided (a verdict due by now is given first) or while nobody has pressed.
   std::optional<Clock::time_point> buzzDeadline();
+
+  // Game thread: the page and the cursor as the backend is handed them, `seconds` on the
+  // console's clock (the blink's phase); cheap when nothing changed. The viewers get it.
+  void show(const ScreenCells& cells, CursorState cursor, bool monochrome, double seconds);
+  // Game thread: a tone of the speaker's timeline, for the viewers to play at the same moment.
+  void playNote(Clock::time_point start, double hz, double seconds);
 
  private:
   struct State;

@@ -1,7 +1,6 @@
 #include "phones/hub_core.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "phones/message.h"
@@ -37,8 +36,16 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
   auto message = parseMessage(frame);
   if (!message) return Received::notAMessage;
   if (message->kind == Message::Kind::join) return join(connection, *message);
-  if (!seating_.joined(connection)) return Received::notJoined;
+  if (message->kind == Message::Kind::view) return view(connection, *message);
+  if (!joined(connection)) return Received::notJoined;
   ClockSync& clock = clocks_[connection];
+  if (viewing(connection)) {
+    // A viewer answers pings and nothing else counts from it: it can never press a key.
+    if (message->kind != Message::Kind::pong) return Received::dropped;
+    clock.pong(message->id, message->stamp, now);
+    if (clock.synced()) tell(connection, clockText(clock.offsetMs()));
+    return Received::accepted;
+  }
   const int seat = seating_.seatOf(connection);
   switch (message->kind) {
     case Message::Kind::pong:
@@ -63,6 +70,7 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
       key(seat, message->key, now);
       return Received::accepted;
     case Message::Kind::join:
+    case Message::Kind::view:
       break;
   }
   return Received::dropped;
@@ -70,7 +78,8 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
 
 HubCore::Received HubCore::join(ConnectionId connection, const Message& message) {
   if (message.code != roomCode_) return Received::wrongCode;
-  auto joined = seating_.join(connection, message.seat, message.token);
+  if (viewing(connection)) return Received::dropped;
+  auto joined = seating_.join(connection, message.seat, message.token, viewers());
   if (!joined) return seating_.joined(connection) ? Received::dropped : Received::full;
   tellSeat(connection);
   if (joined->displaced) tellSeat(*joined->displaced);
@@ -79,7 +88,19 @@ HubCore::Received HubCore::join(ConnectionId connection, const Message& message)
   return Received::accepted;
 }
 
+HubCore::Received HubCore::view(ConnectionId connection, const Message& message) {
+  if (message.code != roomCode_) return Received::wrongCode;
+  if (joined(connection)) return Received::dropped;
+  if (seating_.spectators() + viewers() >= maxWatching) return Received::full;
+  viewers_.insert(connection);
+  return Received::accepted;
+}
+
 void HubCore::disconnect(ConnectionId connection) {
+  if (viewers_.erase(connection)) {
+    clocks_.erase(connection);
+    return;
+  }
   if (!seating_.joined(connection)) return;
   seating_.leave(connection);
   clocks_.erase(connection);
@@ -168,22 +189,20 @@ void HubCore::push(const std::string& key) {
 }
 
 bool HubCore::publish(const Phase& phase) {
-  Phase shown = phase;
-  shown.secondsLeft = std::isfinite(phase.secondsLeft) ? std::ceil(phase.secondsLeft) : 0;
-  if (shown == phase_) return false;
-  const bool sameRound = shown.screen == Phase::Screen::round && shown.round == phase_.round;
-  const bool buzzOpen = shown.screen == Phase::Screen::round && shown.buzzOpen;
+  if (phase == phase_) return false;
+  const bool sameRound = phase.screen == Phase::Screen::round && phase.round == phase_.round;
+  const bool buzzOpen = phase.screen == Phase::Screen::round && phase.buzzOpen;
   // The game moved on within the round without opening the winner's field: his digit was lost
   // (a full buffer, an Escape before it), so the round takes a buzz again.
   if (std::exchange(buzzTaken_, false) && sameRound) reopenRace();
   // A digit the game has not taken belongs to the moment it was decided, not to what follows.
   if (!(sameRound && buzzOpen) && dropBuzzDigits() && sameRound) reopenRace();
-  if (shown.round != phase_.round || !inGame(shown.screen)) {
+  if (phase.round != phase_.round || !inGame(phase.screen)) {
     reopenRace();
   } else if (!buzzOpen && !race_.decided()) {
     reopenRace();  // the game takes no buzz now: an undecided race would be decided too late
   }
-  phase_ = shown;
+  phase_ = phase;
   broadcastState();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +56,16 @@ class HubCore {
   const std::string& roomCode() const { return roomCode_; }
   const Seating& seating() const { return seating_; }
   void freeSeat(int seat);
-  bool joined(ConnectionId connection) const { return seating_.joined(connection); }
+  // A phone that has joined, or a viewer.
+  bool joined(ConnectionId connection) const {
+    return seating_.joined(connection) || viewing(connection);
+  }
+  bool viewing(ConnectionId connection) const { return viewers_.count(connection) != 0; }
+  int viewers() const { return static_cast<int>(viewers_.size()); }
 
  private:
   Received join(ConnectionId connection, const Message& message);
+  Received view(ConnectionId connection, const Message& message);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
   void key(int seat, const std::string& key, Clock::time_point arrived);
   void gate(int seat, const std::string& key);
@@ -73,6 +80,7 @@ class HubCore {
 
   std::string roomCode_;
   Seating seating_;
+  std::set<ConnectionId> viewers_;
   std::map<ConnectionId, ClockSync> clocks_;
   Phase phase_;
   BuzzArbiter race_;

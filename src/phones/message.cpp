@@ -97,6 +97,11 @@ std::optional<Message> parseMessage(std::string_view frame) {
   const std::string_view verb = (*part)[0];
   const std::size_t n = part->size();
   if (verb == "join") return join(*part);
+  if (verb == "view" && n == 2 && isRoomCode((*part)[1])) {
+    Message m = of(Message::Kind::view);
+    m.code = (*part)[1];
+    return m;
+  }
   Message m;
   if (verb == "buzz" && n == 2) {
     auto at = stamp((*part)[1]);

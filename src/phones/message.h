@@ -7,6 +7,7 @@
 //   buzz STAMP               the press, in the page's clock (milliseconds, as performance.now())
 //   key K                    K one letter A-Z, "back" or "enter"
 //   pong ID STAMP            the answer to ping ID, STAMP the page's clock when it answered
+//   view CODE                a viewer (the big screen in a browser): it sends pongs and no more
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,9 +19,9 @@ inline constexpr std::size_t maxMessageSize = 256;  // bytes of one frame
 inline constexpr std::size_t tokenLength = 32;
 
 struct Message {
-  enum class Kind : std::uint8_t { join, buzz, key, pong };
+  enum class Kind : std::uint8_t { join, buzz, key, pong, view };
   Kind kind = Kind::join;
-  std::string code;      // join
+  std::string code;      // join, view
   int seat = 0;          // join: 0 for any free seat
   std::string token;     // join: empty for none
   double stamp = 0;      // buzz, pong: milliseconds of the page's clock

@@ -1,6 +1,6 @@
 #pragma once
-// The phone's page, built into the program (page/, converted at build time by embed_page.cmake):
-// the hub serves these and nothing else.
+// The phone's page and the viewer's, built into the program (page/ and viewer/, converted at build
+// time by embed_page.cmake): the hub serves these and nothing else.
 #include <span>
 #include <string_view>
 
@@ -13,5 +13,6 @@ struct PageFile {
 };
 
 std::span<const PageFile> phonePage();
+std::span<const PageFile> viewerPage();  // with the PC's font as font.js
 
 }  // namespace phones

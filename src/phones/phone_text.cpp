@@ -1,7 +1,6 @@
 #include "phones/phone_text.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstdio>
 
 namespace phones {
 namespace {
@@ -41,6 +40,11 @@ std::string boolean(bool value) {
   return value ? "true" : "false";
 }
 
+std::string list(const std::array<int, 3>& numbers) {
+  return "[" + std::to_string(numbers[0]) + "," + std::to_string(numbers[1]) + "," +
+         std::to_string(numbers[2]) + "]";
+}
+
 }  // namespace
 
 std::string seatText(int seat, const std::string& token) {
@@ -51,18 +55,15 @@ std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int 
   std::string seatList;
   for (const Seat& seat : seats)
     seatList += (seatList.empty() ? "" : ",") + std::to_string(seat.connected ? 2 : seat.taken);
-  double left =
-      std::isfinite(phase.secondsLeft) ? std::clamp(std::ceil(phase.secondsLeft), 0.0, 999.0) : 0;
   return std::string(R"({"type":"state","screen":")") + screenName(phase.screen) +
          R"(","players":)" + std::to_string(phase.players) + R"(,"buzz":)" +
          boolean(phase.buzzOpen) + R"(,"answering":)" + std::to_string(phase.answering) +
-         R"(,"round":)" + std::to_string(phase.round) + R"(,"points":)" +
-         std::to_string(phase.points) + R"(,"field":)" + quoted(phase.field) + R"(,"left":)" +
-         std::to_string(static_cast<int>(left)) + R"(,"still":)" + boolean(phase.standingStill) +
-         R"(,"scores":[)" + std::to_string(phase.scores[0]) + "," +
-         std::to_string(phase.scores[1]) + "," + std::to_string(phase.scores[2]) +
-         R"(],"verdict":)" + quoted(phase.verdict) + R"(,"seats":[)" + seatList +
-         R"(],"spectators":)" + std::to_string(spectators) + "}";
+         R"(,"answered":)" + std::to_string(phase.answered) + R"(,"round":)" +
+         std::to_string(phase.round) + R"(,"points":)" + std::to_string(phase.points) +
+         R"(,"field":)" + quoted(phase.field) + R"(,"still":)" + boolean(phase.standingStill) +
+         R"(,"scores":)" + list(phase.scores) + R"(,"verdict":)" + quoted(phase.verdict) +
+         R"(,"word":)" + quoted(phase.word) + R"(,"ranking":)" + list(phase.ranking) +
+         R"(,"seats":[)" + seatList + R"(],"spectators":)" + std::to_string(spectators) + "}";
 }
 
 std::string pingText(std::uint32_t id) {
@@ -75,6 +76,12 @@ std::string lateText() {
 
 std::string refusedText(const char* reason) {
   return std::string(R"({"type":"refused","reason":")") + reason + "\"}";
+}
+
+std::string clockText(double offsetMs) {
+  char text[64];
+  std::snprintf(text, sizeof text, R"({"type":"clock","offset":%.3f})", offsetMs);
+  return text;
 }
 
 }  // namespace phones

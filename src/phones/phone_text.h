@@ -5,6 +5,7 @@
 //   {"type":"ping","id":N}                  answer with "pong N STAMP"
 //   {"type":"late"}                         another player buzzed first
 //   {"type":"refused","reason":R}           R "code", "full" or "message"
+//   {"type":"clock","offset":MS}            to a viewer: its clock minus the hub's, milliseconds
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,5 +19,6 @@ std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int 
 std::string pingText(std::uint32_t id);
 std::string lateText();
 std::string refusedText(const char* reason);
+std::string clockText(double offsetMs);
 
 }  // namespace phones

@@ -3,7 +3,7 @@
 namespace phones {
 
 std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedSeat,
-                                             const std::string& token) {
+                                             const std::string& token, int viewers) {
   if (joined(connection)) return std::nullopt;
   Joined result;
   for (int seat = 1; seat <= seatCount && !token.empty(); ++seat)
@@ -17,7 +17,8 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
     if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) result.seat = askedSeat;
     for (int seat = 1; seat <= seatCount && result.seat == 0; ++seat)
       if (isFree(seat)) result.seat = seat;
-    if (result.seat == 0 && spectators() >= maxSpectators) return std::nullopt;
+    const bool roomToWatch = spectators() < maxSpectators && spectators() + viewers < maxWatching;
+    if (result.seat == 0 && !roomToWatch) return std::nullopt;
     result.token = newToken_();
     if (result.seat != 0) seatToken_[result.seat - 1] = result.token;
   }

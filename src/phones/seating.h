@@ -19,6 +19,8 @@ using ConnectionId = std::uint64_t;
 
 inline constexpr int seatCount = 3;
 inline constexpr int maxSpectators = 16;
+// Phones that watch and viewers (the big screen in a browser) together.
+inline constexpr int maxWatching = 32;
 
 class Seating {
  public:
@@ -30,8 +32,10 @@ class Seating {
     std::string token;
     std::optional<ConnectionId> displaced;  // the older connection of this token, now watching
   };
-  // nullopt: full (every seat held and the spectators at their limit), or already joined.
-  std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token);
+  // nullopt: full (every seat held and the spectators, or they and the `viewers`, at their
+  // limit), or already joined.
+  std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token,
+                             int viewers = 0);
   void leave(ConnectionId connection);
   // The phone there (if connected) watches from now on; its token seats it no more.
   void freeSeat(int seat);

@@ -25,6 +25,7 @@
 #include "phones/phone_text.h"
 #include "phones/rate_limit.h"
 #include "phones/room_code.h"
+#include "phones/screen_feed.h"
 
 namespace phones {
 namespace {
@@ -66,15 +67,16 @@ struct HubState {
   tcp::acceptor acceptor{io};
   std::thread thread;
 
-  mutable std::mutex lock;  // guards core
+  mutable std::mutex lock;  // guards core and feed
   HubCore core;
+  ScreenFeed feed;
 
   // Network thread only.
   std::map<ConnectionId, std::weak_ptr<WebSocketSession>> sessions;
   ConnectionId nextId = 1;
   AddressLimits limits;
   net::steady_timer settleTimer{io};
-  std::atomic<bool> flushPosted{false};
+  std::atomic<bool> flushPosted{false}, screenPosted{false};
 
   HubState(HubOptions o, std::function<void()> w)
       : wake(std::move(w)),
@@ -84,6 +86,7 @@ struct HubState {
   void accept();
   void flush();  // sends what the core gives out, arms the race's timer, wakes the game
   void postFlush();
+  void postScreen();  // the viewers catch up with the feed
 };
 
 }  // namespace
@@ -128,6 +131,7 @@ struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
   void close(websocket::close_code code);
   void finishClose();
   void ping();
+  void catchUp();
 
   HubState& state;
   websocket::stream<beast::tcp_stream> ws;
@@ -138,6 +142,8 @@ struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
   TokenBucket pace{frameBurst, framesPerSecond};
   std::deque<std::string> frames;  // the front one is being written
   bool writing = false, closing = false, closeSent = false, joined = false, pinging = false;
+  bool viewer = false;
+  ViewerSeen seen;  // a viewer's: what it has been sent of the big screen
   websocket::close_code closeCode = websocket::close_code::normal;
   int badFrames = 0, pings = 0;
 };
@@ -161,6 +167,14 @@ void HttpSession::read() {
                      beast::error_code ignored;
                      self->stream.socket().close(ignored);
                    });
+}
+
+// The phone's page and the viewer's: the only files served.
+const PageFile* pageFile(std::string_view path) {
+  for (auto page : {phonePage(), viewerPage()})
+    for (const PageFile& file : page)
+      if (file.path == path) return &file;
+  return nullptr;
 }
 
 bool hostOk(const HubState& state, beast::string_view host) {
@@ -189,12 +203,16 @@ void HttpSession::answer() {
     state.sessions[id] = session;
     return session->start(std::move(request));
   }
-  // The page itself at /, and at /J/CODE from the QR code (the page reads the code from there).
+  // The page itself at /, and at /J/CODE from the QR code (the page reads the code from there);
+  // the viewer's at /scherm, and at /scherm/CODE likewise.
   std::string_view path = target;
   if (target == "/" || (target.size() == 3 + roomCodeLength && target.starts_with("/J/")))
     path = "/index.html";
-  for (const PageFile& file : phonePage()) {
-    if (file.path != path) continue;
+  if (target == "/scherm" ||
+      (target.size() == 8 + roomCodeLength && target.starts_with("/scherm/")))
+    path = "/viewer.html";
+  if (const PageFile* found = pageFile(path)) {
+    const PageFile& file = *found;
     http::response<http::string_body> response{http::status::ok, version};
     response.set(http::field::content_type, beast::string_view(file.type.data(), file.type.size()));
     response.set(http::field::cache_control, "no-store");
@@ -275,6 +293,7 @@ void WebSocketSession::received() {
     std::lock_guard guard(state.lock);
     result = state.core.receive(id, frame, Clock::now());
     joined = state.core.joined(id);
+    viewer = state.core.viewing(id);
   }
   switch (result) {
     case HubCore::Received::accepted:
@@ -299,6 +318,19 @@ void WebSocketSession::received() {
   }
   if (joined) joinTimer.cancel();
   state.flush();
+  if (viewer) catchUp();
+}
+
+// A viewer is sent the newest screen once what it was sent before has gone out, never a queue of
+// screens: one that reads slowly skips the states between.
+void WebSocketSession::catchUp() {
+  if (closing || writing || !frames.empty()) return;
+  std::vector<std::string> catching;
+  {
+    std::lock_guard guard(state.lock);
+    catching = state.feed.catchUp(seen, Clock::now());
+  }
+  for (std::string& frame : catching) queue(std::move(frame));
 }
 
 void WebSocketSession::ping() {
@@ -347,6 +379,7 @@ void WebSocketSession::write() {
                      self->frames.pop_front();
                    }
                    self->write();
+                   if (self->viewer) self->catchUp();
                  });
 }
 
@@ -400,6 +433,17 @@ void HubState::postFlush() {
   if (!flushPosted.exchange(true)) net::post(io, [this] { flush(); });
 }
 
+void HubState::postScreen() {
+  if (screenPosted.exchange(true)) return;
+  net::post(io, [this] {
+    screenPosted = false;
+    std::vector<std::shared_ptr<WebSocketSession>> viewers;
+    for (auto& entry : sessions)
+      if (auto s = entry.second.lock(); s && s->viewer) viewers.push_back(s);
+    for (auto& s : viewers) s->catchUp();
+  });
+}
+
 void HubState::flush() {
   flushPosted = false;
   std::vector<Outgoing> out;
@@ -421,7 +465,7 @@ void HubState::flush() {
     }
     std::vector<std::shared_ptr<WebSocketSession>> everyone;
     for (auto& entry : sessions)
-      if (auto s = entry.second.lock(); s && s->joined) everyone.push_back(s);
+      if (auto s = entry.second.lock(); s && s->joined && !s->viewer) everyone.push_back(s);
     for (auto& s : everyone) s->queue(o.text);
   }
   if (deadline) {
@@ -479,6 +523,10 @@ std::string Hub::address() const {
   return "http://" + state_->host + "/";
 }
 
+std::string Hub::viewerAddress() const {
+  return address() + "scherm";
+}
+
 std::string Hub::roomCode() const {
   return state_->core.roomCode();
 }
@@ -513,6 +561,23 @@ void Hub::publish(const Phase& phase) {
     changed = state_->core.publish(phase);
   }
   if (changed) state_->postFlush();
+}
+
+void Hub::show(const ScreenCells& cells, CursorState cursor, bool monochrome, double seconds) {
+  bool changed;
+  {
+    std::lock_guard guard(state_->lock);
+    changed = state_->feed.show(cells, cursor, monochrome, seconds, Clock::now());
+  }
+  if (changed) state_->postScreen();
+}
+
+void Hub::playNote(Clock::time_point start, double hz, double seconds) {
+  {
+    std::lock_guard guard(state_->lock);
+    state_->feed.play({start, hz, seconds});
+  }
+  state_->postScreen();
 }
 
 void Hub::takeKeys(std::vector<std::string>& keys) {

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "game/word_entry.h"
 #include "shell/error_report.h"
 #include "shell/pending_keys.h"
 #include "shell/shell_state.h"
@@ -63,6 +64,15 @@ constexpr PageLine page3[] = {
 
 constexpr std::array<std::span<const PageLine>, 3> pages = {page1, page2, page3};
 
+// A line as it reads with the answer time in play: the pages speak of 25 seconds.
+std::string withAnswerTime(std::string_view text) {
+  std::string line(text);
+  constexpr std::string_view standard = "25 seconden";
+  if (auto at = line.find(standard); at != std::string::npos)
+    line.replace(at, 2, std::to_string(answerSeconds));
+  return line;
+}
+
 void drawBars() {
   setDisplayColor({15, 2}, {0, 7});
   console.locate(3, 5);
@@ -112,6 +122,6 @@ void drawInstructionPage(int n) {
   if (n < 1 || n > 3) return;
   for (const PageLine& line : pages[static_cast<std::size_t>(n - 1)]) {
     console.locate(line.row, line.column);
-    console.print(line.text);
+    console.print(withAnswerTime(line.text));
   }
 }

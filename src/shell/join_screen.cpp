@@ -3,10 +3,13 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/keys.h"
 #include "shell/error_report.h"
 #include "shell/pending_keys.h"
 #include "shell/shell_state.h"
+#include "words/word_list.h"
+#include "words/word_reader.h"
 
 JoinDesk* joinDesk = nullptr;
 
@@ -15,6 +18,7 @@ namespace {
 constexpr int qrTop = 3, qrLeft = 4;
 constexpr int textLeft = 40;
 constexpr int seatRow = 12;
+constexpr int wordsRow = 18;
 
 bool shown = false;
 
@@ -66,6 +70,12 @@ void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat)
   printAt(9, textLeft + 24, card.code);
   drawSeats(seats, chosenSeat);
   setDisplayColor({15, 1}, {7, 0});
+  printAt(19, 4, "Op de tv: open " + card.address + "scherm");
+  // The players' own list, so that a teacher sees which one plays; cut at the screen's edge.
+  if (!ownWords.empty())
+    printAt(wordsRow, textLeft,
+            ("Woorden: " + cp437Of(ownWordsName) + ", " + wordCountText(ownWords.size()))
+                .substr(0, 80 - textLeft + 1));
   printAt(21, 4, "Enter: verder naar het spel");
   printAt(22, 4, "1, 2 of 3 en dan Delete: maak die plaats vrij");
   printAt(23, 4, "F2 in het hoofdmenu toont dit scherm weer");

@@ -18,6 +18,9 @@ inline bool checkFrame(std::string_view frame) {
       sound = sound && isRoomCode(m->code) && m->seat >= 0 && m->seat <= 3 &&
               (m->token.empty() || m->token.size() == tokenLength);
       break;
+    case Message::Kind::view:
+      sound = sound && isRoomCode(m->code);
+      break;
     case Message::Kind::buzz:
     case Message::Kind::pong:
       sound = sound && m->stamp >= 0 && m->stamp < 1e12;

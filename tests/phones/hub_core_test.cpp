@@ -296,15 +296,13 @@ TEST_F(HubCoreTest, KeyboardBuzzesRaceThePhonesOnlyWhileAPhoneIsConnected) {
 TEST_F(HubCoreTest, TheStateGoesOutOnlyWhenItChangesAndTheNewestReplacesAWaitingOne) {
   EXPECT_TRUE(hub.publish(round(2)));
   EXPECT_FALSE(hub.publish(round(2)));
-  Phase field = answer(2, 1);
-  field.secondsLeft = 24.2;
-  EXPECT_TRUE(hub.publish(field));
-  field.secondsLeft = 24.01;  // the same whole second
-  EXPECT_FALSE(hub.publish(field));
+  EXPECT_TRUE(hub.publish(answer(2, 1)));
+  EXPECT_FALSE(hub.publish(answer(2, 1)));
   std::vector<Outgoing> out = hub.takeOutgoing();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(out[0].text.find(R"("screen":"answer")"), std::string::npos);
-  EXPECT_NE(out[0].text.find(R"("left":25)"), std::string::npos);
+  // The game shows no answer time left, so neither does a phone.
+  EXPECT_EQ(out[0].text.find("left"), std::string::npos);
 }
 
 TEST(PhoneText, TheStateCarriesOnlyPrintableAsciiAndIsQuotedSafely) {

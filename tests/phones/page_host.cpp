@@ -1,6 +1,7 @@
 // A hub on 127.0.0.1 for the phone page's browser test, played by lines on stdin:
-//   phase screen=round players=2 buzz=1 answering=0 round=1 points=27 field=AB left=20 still=0
-//         verdict=HET_WOORD (underscores for blanks)
+//   phase screen=round players=2 buzz=1 answering=0 answered=1 round=1 points=27 field=AB still=0
+//         score1=5 score2=5 score3=7 ranking=321 verdict=HET_WOORD word=AARDAPPEL
+//         (underscores for blanks)
 //   keys     prints "keys" and the keys taken since (BS for Backspace, CR for Enter)
 //   seats    prints "seats" and per seat 0 free, 1 held, 2 connected
 //   free N   frees seat N
@@ -32,10 +33,14 @@ phones::Phase parsePhase(std::istringstream& words) {
     if (name == "round") phase.round = std::stoi(value);
     if (name == "points") phase.points = std::stoi(value);
     if (name == "field") phase.field = value;
-    if (name == "left") phase.secondsLeft = std::stod(value);
+    if (name == "answered") phase.answered = std::stoi(value);
+    if (name == "word") phase.word = value;
     if (name == "still") phase.standingStill = value == "1";
     if (name == "score1") phase.scores[0] = std::stoi(value);
     if (name == "score2") phase.scores[1] = std::stoi(value);
+    if (name == "score3") phase.scores[2] = std::stoi(value);
+    if (name == "ranking")
+      for (std::size_t i = 0; i < value.size() && i < 3; ++i) phase.ranking[i] = value[i] - '0';
     if (name == "verdict") {
       for (char& c : value)
         if (c == '_') c = ' ';

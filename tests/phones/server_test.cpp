@@ -193,3 +193,54 @@ TEST_F(HubServer, APhonesBuzzBecomesItsPlayersDigit) {
 
 }  // namespace
 }  // namespace phones
+
+namespace phones {
+namespace {
+
+// A page whose every cell shows `n`.
+ScreenCells pageOf(int n) {
+  ScreenCells cells;
+  cells.fill(static_cast<std::uint16_t>(0x0700 | (n & 0xFF)));
+  return cells;
+}
+
+TEST_F(HubServer, TheViewersPageAndAViewerThatReadsSlowlyGetsTheNewestScreenNotAQueue) {
+  HttpAnswer page = httpGet(port, "/scherm", host);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("Geluid aan"), std::string::npos);
+  EXPECT_EQ(httpGet(port, "/scherm/" + hub.roomCode(), host).body, page.body);
+  for (const char* file : {"/viewer.js", "/viewer.css", "/font.js"})
+    EXPECT_EQ(httpGet(port, file, host).status, 200) << file;
+  EXPECT_NE(httpGet(port, "/scherm/", host).status, 200);
+  EXPECT_EQ(hub.viewerAddress(), "http://" + host + "/scherm");
+
+  hub.show(pageOf(0), {}, false, 0);
+  TestPhone viewer(port);
+  viewer.send("view " + hub.roomCode());
+  auto first = viewer.receive("screen");
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->find(R"("whole":1)"), std::string::npos);
+  // A thousand screens while the viewer reads nothing: it is sent what the connection takes, and
+  // the newest last.
+  for (int n = 1; n <= 1000; ++n) hub.show(pageOf(n), {}, false, n / 100.0);
+  std::this_thread::sleep_for(200ms);
+  int frames = 0;
+  std::string last;
+  while (auto frame = viewer.receive("screen", 300ms)) {
+    ++frames;
+    last = *frame;
+  }
+  EXPECT_LT(frames, 100);
+  EXPECT_NE(last.find(R"("clock":[10.000000,)"), std::string::npos) << last;
+  EXPECT_FALSE(hub.anyPhoneConnected());  // a viewer is no phone
+
+  // It is not told the phones' state, and a key from it is nothing.
+  auto phone = joined();
+  EXPECT_TRUE(phone->receive("state"));
+  EXPECT_FALSE(viewer.receive("state", 300ms));
+  viewer.send("key A");
+  EXPECT_TRUE(keysWithin(100ms).empty());
+}
+
+}  // namespace
+}  // namespace phones

@@ -11,6 +11,7 @@
 #include "phones/qr_code.h"
 #include "shell/main_menu.h"
 #include "virtual_console.h"
+#include "words/word_list.h"
 
 namespace {
 
@@ -66,12 +67,40 @@ TEST_F(JoinScreenTest, TheAddressTheCodeAndTheSeatsAreWrittenOut) {
   drawJoinScreen(desk.card(), desk.now, 0);
   EXPECT_NE(rowOf("http://192.168.178.23:8021/", 40), 0);
   EXPECT_NE(rowOf("en tik daar de code in: QWXZ", 40), 0);
+  EXPECT_NE(rowOf("Op de tv: open http://192.168.178.23:8021/scherm", 4), 0);
   int first = rowOf("Speler 1: telefoon ", 40);
   ASSERT_NE(first, 0);
   EXPECT_EQ(text(first + 1, 40, 15), "Speler 2: vrij ");
   EXPECT_EQ(text(first + 2, 40, 30), "Speler 3: telefoon (even weg) ");
   EXPECT_NE(rowOf("Kijkers: 2 ", 40), 0);
   EXPECT_FALSE(console.cursorVisible());
+}
+
+TEST_F(JoinScreenTest, NamesThePlayersOwnWordsAndNothingWithoutThem) {
+  drawJoinScreen(desk.card(), desk.now, 0);
+  EXPECT_EQ(rowOf("Woorden:", 40), 0);
+  struct Case {
+    std::string name;
+    std::size_t count;
+    std::string shown;
+  } cases[] = {
+      {"spelling-week-3.txt", 48, "Woorden: spelling-week-3.txt, 48 woorden"},
+      {"één.txt", 1, "Woorden: één.txt, 1 woord"},  // in the code page's own é
+      {"woorden-van-de-dierentuin-in-mei.txt", 3, "Woorden: woorden-van-de-dierentuin-in-mei"},
+      {"\xE9t\xE9 ☃.txt", 12, "Woorden: ?t? ?.txt, 12 woorden"},
+  };
+  for (const auto& c : cases) {
+    ownWords.assign(c.count, "KOMKOMMER");
+    ownWordsName = c.name;
+    drawJoinScreen(desk.card(), desk.now, 0);
+    const int row = rowOf("Woorden: ", 40);
+    ASSERT_NE(row, 0);
+    int cells = 0;
+    for (char byte : c.shown) cells += (byte & 0xC0) != 0x80;
+    EXPECT_EQ(text(row, 40, cells), c.shown);
+    EXPECT_EQ(text(row, 40 + cells, 41 - cells), std::string(41 - cells, ' ')) << c.shown;
+    EXPECT_EQ(rowOf("Enter: verder naar het spel", 4), 21);
+  }
 }
 
 TEST_F(JoinScreenTest, EnterGoesOnAndASeatsNumberThenDeleteFreesIt) {

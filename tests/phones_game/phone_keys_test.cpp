@@ -113,7 +113,7 @@ TEST_F(PhoneKeysTest, TheHubHearsThePhaseBeforeItsKeysAreTaken) {
   EXPECT_EQ(phase.players, 3);
   EXPECT_EQ(phase.round, 4);
   EXPECT_EQ(phase.points, 12);
-  EXPECT_EQ(phase.screen, phones::Phase::Screen::verdict);
+  EXPECT_EQ(phase.screen, phones::Phase::Screen::round);  // no verdict stands on the screen
 }
 
 // The winner's digit comes where the keyboard's buzz was typed, whoever won, and what was typed

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "console/keys.h"
 #include "game/game_driver.h"
 #include "game/player_count.h"
+#include "game/scoreboard.h"
+#include "party/phone_keys.h"
 #include "virtual_console.h"
 
 namespace {
@@ -128,7 +132,7 @@ TEST_F(PhonePhaseTest, NothingIsAllowedUnderTheAbortDialogNorOutsideTheField) {
   EXPECT_TRUE(wrongShown);
 }
 
-TEST_F(PhonePhaseTest, TheFieldAndTheTimeLeftAreThoseOnTheScreen) {
+TEST_F(PhonePhaseTest, TheFieldIsThatOnTheScreen) {
   phones::Phase typed;
   phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 30; }, "1");
   phoneTypeWhen([](auto& p) { return p.answering == 1; }, "AARD");
@@ -142,6 +146,129 @@ TEST_F(PhonePhaseTest, TheFieldAndTheTimeLeftAreThoseOnTheScreen) {
   ASSERT_TRUE(run(playGame));
   EXPECT_EQ(typed.field, "AARD");
   EXPECT_EQ(typed.answering, 1);
-  EXPECT_NEAR(typed.secondsLeft, 25, 0.5);
   EXPECT_EQ(phonePhase().screen, Screen::menu);  // the game is over
+}
+
+// What the phones hear of a round's end, look by look as the hub is told: the verdict only from
+// the moment its first letter stands, the word only once the reveal has written it.
+class VerdictLooks : public PhonePhaseTest {
+ protected:
+  struct Look {
+    phones::Phase phase;
+    char verdictLetter;  // at row 23, column 26
+    bool wordWhole;      // the last letter's glyph stands where the reveal writes it
+  };
+  // The hub's part in PhoneKeys: it hears the phase before every look for keys.
+  struct Listener {
+    VerdictLooks& test;
+    void publish(const phones::Phase& phase) {
+      test.looks.push_back({phase, static_cast<char>(test.charAt(23, 26)),
+                            test.text(7, 14 + 8 * 6, 4) == utf8(glyphRow('L' - 64, 1))});
+    }
+    void takeKeys(std::vector<std::string>&) {}
+    bool keepKeyboardBuzz(const std::string&, phones::Clock::time_point) { return false; }
+    std::optional<phones::Clock::time_point> buzzDeadline() const { return std::nullopt; }
+  };
+  std::vector<Look> looks;
+  Listener listener{*this};
+  std::unique_ptr<PhoneKeys<Listener>> keys;
+
+  void SetUp() override {
+    PhonePhaseTest::SetUp();
+    keys = std::make_unique<PhoneKeys<Listener>>(*backend, listener);
+    console.attach(*keys);
+  }
+
+  // The verdicts the phones were told in round `round`, each once, in order.
+  std::vector<std::string> verdictsOf(int round) const {
+    std::vector<std::string> seen;
+    for (const Look& look : looks)
+      if (look.phase.round == round && !look.phase.verdict.empty() &&
+          (seen.empty() || seen.back() != look.phase.verdict))
+        seen.push_back(look.phase.verdict);
+    return seen;
+  }
+};
+
+TEST_F(VerdictLooks, TheVerdictComesWithItsFirstLetterAndNeverAWrongOne) {
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 25; }, "2");
+  phoneTypeWhen([](auto& p) { return p.answering == 2; }, "AARDAPPEL\r");
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.round == 2 && p.points == 28; }, "1");
+  phoneTypeWhen([](auto& p) { return p.answering == 1; }, "AARDAPPLE\r");
+  ASSERT_FALSE(run(playGame));  // the result screen waits for a key
+
+  EXPECT_EQ(verdictsOf(1), std::vector<std::string>{"GOED"});
+  EXPECT_EQ(verdictsOf(2), std::vector<std::string>{"FOUT"});
+  bool firstLetterSeen[3] = {};
+  for (const Look& look : looks) {
+    const phones::Phase& p = look.phase;
+    if (p.screen != Screen::verdict) continue;
+    const char letter = p.round == 1 ? 'G' : 'F';
+    EXPECT_EQ(p.verdict.empty(), look.verdictLetter != letter) << p.round;
+    if (!p.word.empty()) {
+      EXPECT_TRUE(look.wordWhole) << p.round;
+    }
+    if (!p.verdict.empty()) {
+      EXPECT_EQ(p.word, "AARDAPPEL");  // the reveal came first
+    }
+    EXPECT_EQ(p.answered, p.round == 1 ? 2 : 1);
+    firstLetterSeen[p.round] = firstLetterSeen[p.round] || !p.verdict.empty();
+  }
+  EXPECT_TRUE(firstLetterSeen[1] && firstLetterSeen[2]);
+}
+
+TEST_F(VerdictLooks, ATimeUpIsSaidAsTheScreenSaysItAndIsNoWrongAnswer) {
+  game.roundsPerGame = 1;
+  phoneKeyWhen([](auto& p) { return p.buzzOpen && p.points == 30; }, "1");
+  phoneTypeWhen([](auto& p) { return p.answering == 1; }, "AAR");
+  ASSERT_FALSE(run(playGame));
+  EXPECT_EQ(verdictsOf(1), std::vector<std::string>{"UW TIJD IS OM"});
+  bool wordSeen = false;
+  for (const Look& look : looks)
+    if (look.phase.verdict == "UW TIJD IS OM") {
+      EXPECT_EQ(look.phase.answered, 1);
+      wordSeen = wordSeen || look.phase.word == "AARDAPPEL";
+    }
+  EXPECT_TRUE(wordSeen);
+}
+
+TEST_F(VerdictLooks, NobodyPressedIsNobodysVerdict) {
+  game.roundsPerGame = 1;
+  ASSERT_FALSE(run(playGame));
+  EXPECT_EQ(verdictsOf(1), std::vector<std::string>{"HET WOORD IS NIET GERADEN"});
+  for (const Look& look : looks)
+    if (!look.phase.verdict.empty()) {
+      EXPECT_EQ(look.phase.answered, 0);
+      EXPECT_EQ(look.phase.word, "AARDAPPEL");  // the last arrangement is the word itself
+    }
+}
+
+// The phones list the players as the result screen does, equal totals included.
+TEST_F(PhonePhaseTest, TheRankingIsTheResultScreens) {
+  struct Case {
+    std::array<short, 3> totals;
+    std::array<int, 3> listed;
+  };
+  for (const Case& c : {Case{{5, 5, 7}, {3, 2, 1}}, Case{{3, 5, 5}, {2, 3, 1}},
+                        Case{{7, 5, 7}, {1, 3, 2}}, Case{{4, 4, 4}, {1, 2, 3}}}) {
+    useDisplay(true);
+    initBlockFont();
+    game.playerCount = 3;
+    game.roundsPerGame = 10;
+    game.roundNumber = 11;
+    roundAward.assign(4, 0);
+    std::copy(c.totals.begin(), c.totals.end(), game.totalScore.begin() + 1);
+    phones::Phase before = phonePhase();
+    phones::Phase shown;
+    backend->keyWhen(
+        [&] {
+          shown = phonePhase();
+          return text(21, 32, 5) == "Druk ";
+        },
+        "x", 2);
+    ASSERT_TRUE(run(showResult));
+    EXPECT_EQ(before.ranking, (std::array<int, 3>{}));  // not before the screen lists them
+    EXPECT_EQ(shown.screen, Screen::result);
+    EXPECT_EQ(shown.ranking, c.listed) << c.totals[0] << c.totals[1] << c.totals[2];
+  }
 }

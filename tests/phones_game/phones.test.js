@@ -3,11 +3,14 @@
 // and phones in headless chromium. They join by the code the join screen shows, whose QR code
 // says the same; two of them play a game (a buzz, a wrong word, a right word) with the scores on
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
-// a reload keeps the seat.
+// a mashed buzz types nothing, IJ types Y, a phone held sideways plays; axe-core finds nothing
+// wrong on any of their screens; a reload keeps the seat.
 const assert = require('node:assert');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
 const puppeteer = require('../web/node_modules/puppeteer-core');
+const axeSource = require('node:fs').readFileSync(
+  require.resolve('../web/node_modules/axe-core/axe.min.js'), 'utf8');
 const {startHost} = require('./pty_host');
 
 let host, browser, address, code;
@@ -48,6 +51,17 @@ const tapAll = async (page, labels) => {
   for (const label of labels) await (await button(page, label)).tap();
 };
 const scoreLine = (player, total) => `Speler ${player} ....${String(total).padStart(3)}`;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const keyboardRest = 450;  // a keyboard takes taps a little after it appears
+// What axe-core finds wrong on each page as it stands.
+async function accessible(pages) {
+  for (const page of pages) {
+    if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(axeSource);
+    const found = await page.evaluate(async () => (await window.axe.run()).violations
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`)));
+    assert.deepEqual(found, []);
+  }
+}
 
 before(async () => {
   host = startHost();
@@ -105,9 +119,11 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the field', async () => (await text(one, 'answer')) !== null);
   await one.touchscreen.touchEnd();
   assert.ok(await standsAt(19, 26, 'Speler 1'));
+  await accessible([one, two, three, four]);
   assert.equal(await ask('cursor'), 'true');
   const stake = Number((await screen())[22].slice(67, 69));
   assert.match(await text(two, 'status'), /Speler 1 geeft antwoord/);
+  await sleep(keyboardRest);
   await tapAll(one, ['Q', 'Q', 'Q']);
   assert.ok(await standsAt(21, 28, 'QQQ'));
   await until('the phone\'s field', async () => (await text(one, 'field')) === 'QQQ');
@@ -117,21 +133,40 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the scores on the phone', async () =>
     (await one.$$eval('#scores li', (l) => l.map((e) => e.textContent))).join() ===
       `Speler 1: 0,Speler 2: ${stake}`);
-  assert.match(await text(four, 'status'), /FOUT/);
+  await until('the verdict on the phones', async () =>
+    (await text(one, 'status')) === 'Fout.' &&
+      (await text(four, 'status')) === 'Speler 1 heeft het fout.');
+  await until('the word', async () => /^Het woord was [A-Z]+\.$/.test(await text(four, 'word')));
+  await accessible([one, two, four]);
 
-  // Round 2: player 2 buzzes and types the word the letter band lists.
+  // Round 2: player 2 holds the phone sideways, mashes the buzz, types IJ, then the word the
+  // letter band lists.
+  await two.emulate(puppeteer.KnownDevices['Pixel 5 landscape']);
   assert.ok(await standsAt(2, 35, 'Woord : 2'));
   await until('the buzz', async () => /^DRUK/.test((await text(two, 'buzz')) || ''));
   const [word] = (await ask('word')).trim().split(' ');
-  await (await two.$('#buzz')).tap();
+  const buzz = await two.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
+  for (const pause of [0, 120, 200]) {
+    await sleep(pause);
+    await two.touchscreen.tap(buzz.x + buzz.width / 2, buzz.y + buzz.height / 2);
+  }
   await until('the field', async () => (await text(two, 'answer')) !== null);
+  assert.equal(await ask('cursor'), 'true');
   const points = Number((await screen())[22].slice(67, 69));
-  await tapAll(two, [...word, 'OK']);
+  await sleep(keyboardRest);
+  assert.equal((await screen())[20].slice(27, 27 + word.length).trim(), '', 'the mashing typed');
+  await tapAll(two, ['IJ']);
+  assert.ok(await standsAt(21, 28, 'Y'));
+  await accessible([two]);
+  await tapAll(two, ['⌫', ...word, 'OK']);
   assert.ok(await standsAt(23, 26, 'G O E D'));
+  await until('the verdict on the phones', async () =>
+    (await text(two, 'status')) === 'Goed!' &&
+      (await text(one, 'status')) === 'Speler 2 heeft het goed.');
   assert.ok(await standsAt(19, 61, scoreLine(2, stake + points)));
   await until('the scores on the phone', async () =>
-    /Speler 2: \d+/.test(await text(two, 'scores')) &&
-      (await text(two, 'scores')).includes(`Speler 2: ${stake + points}`));
+    (await text(two, 'scores')).includes(`Speler 2: ${stake + points}`));
+  await two.emulate(puppeteer.KnownDevices['Pixel 5']);
 });
 
 test('a reload keeps the seat', async () => {

@@ -1,7 +1,8 @@
 // The big screen for the phones' end-to-end test (phones.test.js): the real program with
 // --phones on a pseudo-terminal, and line commands on stdin, each answered with one line that
 // starts with the command's word. Between commands it keeps taking in what the program writes,
-// so that the program's output never blocks (its clock would stand still).
+// so that the program's output never blocks (its clock would stand still). With NO_COLOR set the
+// program gets it too.
 //   screen            the 25 rows, as a JSON array
 //   send HEX          bytes as typed, in hex ("0d" is Enter)
 //   wait ROW COL TEXT true or false: TEXT stands at ROW, COL within ten seconds
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -92,7 +94,10 @@ bool lineWaiting() {
 int main() {
   game.wordCount = 775;
   loadWordList();
-  PtyTerminal terminal({.arguments = {"--terminal", "--phones=0", "--phones-bind=127.0.0.1"}});
+  Launch launch{.arguments = {"--terminal", "--phones=0", "--phones-bind=127.0.0.1"}};
+  if (const char* noColor = std::getenv("NO_COLOR"))  // a monochrome program
+    launch.environment.push_back(std::string("NO_COLOR=") + noColor);
+  PtyTerminal terminal(launch);
   std::cout << "ready" << std::endl;
   for (std::string line;;) {
     if (!lineWaiting()) {

@@ -4,8 +4,11 @@
 const {spawn} = require('node:child_process');
 const readline = require('node:readline');
 
-function startHost() {
-  const host = spawn(process.env.LH_PTY_HOST, [], {stdio: ['pipe', 'pipe', 'inherit']});
+// `environment`: more of the host's environment (NO_COLOR reaches the program).
+function startHost(environment = {}) {
+  const host = spawn(process.env.LH_PTY_HOST, [], {
+    stdio: ['pipe', 'pipe', 'inherit'], env: {...process.env, ...environment},
+  });
   const lines = readline.createInterface({input: host.stdout})[Symbol.asyncIterator]();
   // The host's answer to `command`: the rest of its line.
   async function ask(command) {

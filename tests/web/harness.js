@@ -60,12 +60,13 @@ function serve(from = site) {
   }));
 }
 
-async function launch() {
+// `extraArgs` go on chromium's command line after the usual ones.
+async function launch(extraArgs = []) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'lh-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${userDataDir}`,
+    `--user-data-dir=${userDataDir}`, ...extraArgs,
   ];
   // Chromium's sandbox refuses to run as root; players are never root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -5,7 +5,10 @@
   const $ = (id) => document.getElementById(id);
   const boxes = [...document.querySelectorAll('#code input')];
   const names = ['', 'Speler 1', 'Speler 2', 'Speler 3'];
-  const answerSeconds = 25;
+  const places = ['eerste', 'tweede', 'derde'];
+  // For this long after the keyboard appears a tap on it does nothing: taps that mash the buzz
+  // would otherwise land on it as letters.
+  const keyboardRest = 400;
   let socket = null;
   let code = '';
   let seat = -1;           // -1 before joining, 0 watching, 1-3 playing
@@ -16,6 +19,7 @@
   let pause = 250;         // before the next attempt to reconnect, growing
   let retry = null;
   let silence = null;      // gives up a socket that has heard nothing for too long
+  let heard = 0;           // performance.now() of the last frame from the hub
 
   const codeFromPath = /^\/J\/([A-Za-z]{4})$/.exec(location.pathname);
   if (codeFromPath) code = codeFromPath[1].toUpperCase();
@@ -31,7 +35,10 @@
       if (e.key === 'Enter') join();
     });
   });
-  $('meedoen').addEventListener('click', join);
+  $('meedoen').addEventListener('click', () => {
+    awake.start();  // the tap lets the page play the video that keeps the screen on
+    join();
+  });
 
   function send(text) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(text);
@@ -67,6 +74,7 @@
       if (code.length === 4) send(`join ${code} 0${token ? ' ' + token : ''}`);
     };
     s.onmessage = (e) => {
+      heard = performance.now();
       if (seat >= 0) listen(s);
       let m;
       try { m = JSON.parse(e.data); } catch { return; }
@@ -85,6 +93,7 @@
   function dropped() {
     clearTimeout(silence);
     socket = null;
+    awake.stop();
     if (seat >= 0) $('reconnecting').hidden = false;
     retry = setTimeout(connect, pause);
     pause = Math.min(pause * 2, 5000);
@@ -108,6 +117,7 @@
       sessionStorage.removeItem('lh-code');
       code = '';
       seat = -1;
+      awake.stop();
       showJoin();
     } else if (reason === 'full') {
       $('refusal').textContent = 'Het spel is vol.';
@@ -121,6 +131,7 @@
     $('reconnecting').hidden = true;
     $('join').hidden = true;
     $('seated').hidden = false;
+    awake.start();
     render();
   }
 
@@ -143,21 +154,58 @@
     if (pressed) return;
     pressed = true;
     send(`buzz ${pressTime(e).toFixed(3)}`);
-    $('buzz').textContent = 'Gedrukt';
+    label($('buzz'), 'Gedrukt');
     $('buzz').disabled = true;
   });
 
+  // The words write IJ as Y: the IJ key types Y, for a Dutch player who looks for it.
   const keyboard = $('keyboard');
-  const keyButton = (label, frame, className) => {
+  let restsUntil = 0;      // performance.now() before which the keyboard takes no tap
+  let pressStarted = null;
+  keyboard.addEventListener('pointerdown', () => { pressStarted = performance.now(); });
+  const keyButton = (label, frame, className, spoken) => {
     const b = document.createElement('button');
     b.textContent = label;
     if (className) b.className = className;
-    b.addEventListener('click', () => send(frame));
+    if (spoken) b.setAttribute('aria-label', spoken);
+    b.addEventListener('click', () => {
+      const began = pressStarted ?? performance.now();
+      pressStarted = null;
+      if (began >= restsUntil) send(frame);
+    });
     keyboard.append(b);
   };
-  for (const letter of 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') keyButton(letter, `key ${letter}`);
-  keyButton('⌫', 'key back');
+  for (const letter of 'ABCDEFGHIJKLMNOPQRSTUVWXY') keyButton(letter, `key ${letter}`);
+  keyButton('IJ', 'key Y', 'ij', 'IJ, typt Y');
+  keyButton('Z', 'key Z');
+  keyButton('⌫', 'key back', null, 'Wissen');
   keyButton('OK', 'key enter', 'ok');
+
+  function showKeyboard(shown) {
+    if (shown && !keyboard.classList.contains('open')) {
+      restsUntil = performance.now() + keyboardRest;
+      keyboard.classList.add('resting');
+      setTimeout(() => keyboard.classList.remove('resting'), keyboardRest);
+    }
+    keyboard.classList.toggle('open', shown);
+  }
+
+  // A text in the button's lines: the first large, the rest below it.
+  function label(button, first, rest) {
+    const lines = [first, rest].filter(Boolean).map((line, i) => {
+      const span = document.createElement('span');
+      span.textContent = line;
+      if (i) span.className = 'points';
+      return span;
+    });
+    button.replaceChildren(...lines.flatMap((line, i) => (i ? [' ', line] : [line])));
+  }
+  const points = (n) => `${n} ${n === 1 ? 'punt' : 'punten'}`;
+  const setText = (id, text) => {
+    const e = $(id);
+    if (e.textContent !== text) e.textContent = text;
+    e.hidden = !text;
+  };
 
   let shownRound = -1;
   function render() {
@@ -167,49 +215,81 @@
       if (s.round !== shownRound || !s.buzz) pressed = late = false;
       shownRound = s.round;
     }
+    if (s.screen === 'round') sayAwakeOnce();
     $('me').textContent = seat ? names[seat] : 'Je kijkt mee';
     $('me').className = seat ? `player${seat}` : '';
     const others = s.seats.map((v, i) => (v === 2 && i + 1 !== seat ? names[i + 1] : null))
       .filter(Boolean);
+    const watchers = s.spectators === 1 ? '1 kijkt mee' : `${s.spectators} kijken mee`;
     $('others').textContent = (others.length ? `met ${others.join(', ')}` : '') +
-      (s.spectators ? ` · ${s.spectators} kijken mee` : '');
+      (s.spectators ? ` · ${watchers}` : '');
     const playing = seat >= 1 && seat <= s.players;
     const buzzing = s.screen === 'round' && s.buzz && playing;
     const answering = s.screen === 'answer' && s.answering === seat;
-    $('buzz').hidden = !buzzing && !(pressed && s.screen === 'round');
+    const buzzShown = buzzing || (pressed && s.screen === 'round');
+    $('buzz').hidden = !buzzShown;
     if (buzzing && !pressed) {
       $('buzz').disabled = false;
-      $('buzz').textContent = `DRUK! ${s.points} punten`;
+      label($('buzz'), 'DRUK!', points(s.points));
     } else if (pressed) {
       $('buzz').disabled = true;
-      $('buzz').textContent = late ? 'Te laat' : 'Gedrukt';
+      label($('buzz'), late ? 'Te laat' : 'Gedrukt');
     }
     $('answer').hidden = !answering;
-    if (answering) {
-      $('field').textContent = s.field || ' ';
-      const bar = $('bar');
-      bar.style.transition = 'none';
-      bar.style.width = `${(100 * s.left) / answerSeconds}%`;
-      if (!s.still) {
-        bar.getBoundingClientRect();  // the width above stands before it runs down
-        bar.style.transition = `width ${s.left}s linear`;
-        bar.style.width = '0%';
-      }
-    }
-    $('status').textContent = status(s, playing, answering);
-    const scores = $('scores');
-    scores.replaceChildren();
-    if (['verdict', 'result'].includes(s.screen) && s.players) {
-      const order = [1, 2, 3].slice(0, s.players)
-        .sort((a, b) => (s.screen === 'result' ? s.scores[b - 1] - s.scores[a - 1] : a - b));
-      for (const p of order) {
-        const li = document.createElement('li');
-        li.textContent = `${names[p]}: ${s.scores[p - 1]}`;
-        li.className = `player${p}`;
-        scores.append(li);
-      }
-    }
+    if (answering) $('field').textContent = s.field || ' ';
+    // The keyboard's place stays free while the buzz stands, so that nothing moves under a thumb.
+    $('seated').classList.toggle('playing', buzzShown || answering);
+    keyboard.hidden = !buzzShown && !answering;
+    keyboard.classList.toggle('reserved', !answering);
+    showKeyboard(answering);
+    setText('status', status(s, playing, answering));
+    setText('word', s.screen === 'verdict' && s.word ? `Het woord was ${s.word}.` : '');
+    list('scores', s.screen === 'verdict' && s.players ? players(s) : [], s);
+    const ranked = s.screen === 'result' ? s.ranking.filter((p) => p >= 1 && p <= s.players) : [];
+    list('ranking', ranked, s);
+    setText('personal', ranked.length ? personal(s, ranked) : '');
     $('still').hidden = !s.still;
+    say(spoken(s, buzzing && !pressed, answering, ranked));
+  }
+
+  const players = (s) => [1, 2, 3].slice(0, s.players);
+  const scoreLine = (s, p) => `${names[p]}: ${s.scores[p - 1]}`;
+  function list(id, order, s) {
+    const e = $(id);
+    const lines = order.map((p) => scoreLine(s, p));
+    e.hidden = !lines.length;
+    if ([...e.children].map((li) => li.textContent).join('\n') === lines.join('\n')) return;
+    e.replaceChildren(...order.map((p) => {
+      const li = document.createElement('li');
+      li.textContent = scoreLine(s, p);
+      li.className = `player${p}`;
+      return li;
+    }));
+  }
+
+  // Where this player ended, as the big screen numbers the list.
+  function personal(s, ranked) {
+    const place = ranked.indexOf(seat);
+    if (place < 0) return '';
+    if (s.players === 1) return `Je hebt ${points(s.scores[seat - 1])}.`;
+    const equal = ranked.filter((p) => p !== seat && s.scores[p - 1] === s.scores[seat - 1]);
+    const line = place === 0 ? 'Je bent eerste!' : `Je bent ${places[place]}.`;
+    return equal.length ? `${line} Evenveel punten als ${equal.map((p) => names[p]).join(' en ')}.`
+      : line;
+  }
+
+  function verdictLine(s) {
+    const who = names[s.answered];
+    const mine = s.answered === seat;
+    switch (s.verdict) {
+      case 'GOED': return mine ? 'Goed!' : `${who} heeft het goed.`;
+      case 'FOUT': return mine ? 'Fout.' : `${who} heeft het fout.`;
+      case 'UW TIJD IS OM': return mine ? 'Uw tijd is om.' : `De tijd van ${who} is om.`;
+      case 'HET WOORD IS NIET GERADEN': return 'Het woord is niet geraden.';
+      default:
+        if (!s.answered) return `Ronde ${s.round}`;
+        return mine ? 'Je antwoord wordt bekeken…' : `${who} heeft geantwoord…`;
+    }
   }
 
   function status(s, playing, answering) {
@@ -221,7 +301,7 @@
         if (!s.answering) return 'Even wachten…';
         return answering ? 'Typ het woord:' : `${names[s.answering]} geeft antwoord…`;
       case 'verdict':
-        return s.verdict || `Ronde ${s.round}`;
+        return verdictLine(s);
       case 'result':
         return 'De uitslag';
       case 'playerCount':
@@ -231,14 +311,75 @@
     }
   }
 
-  // Back at once when the phone wakes or the network returns.
-  const soon = () => {
-    if (code && !(socket && socket.readyState === WebSocket.OPEN)) {
-      pause = 250;
-      connect();
+  // What a screen reader hears: the turn to buzz and its points, the open field, the verdict,
+  // the scores; said once each time it changes.
+  function spoken(s, buzzing, answering, ranked) {
+    if (buzzing) return `Druk nu: ${points(s.points)}.`;
+    if (answering) return 'Je veld is open. Typ het woord.';
+    const lines = [$('status').textContent, $('word').textContent];
+    if (s.screen === 'verdict' && s.verdict) lines.push(players(s).map((p) => scoreLine(s, p)).join(', '));
+    if (ranked.length) {
+      lines.push(ranked.map((p, i) => `${i + 1}. ${scoreLine(s, p)}`).join(', '));
+      lines.push($('personal').textContent);
     }
+    return lines.filter(Boolean).join(' ');
+  }
+  function say(text) {
+    if ($('say').textContent !== text) $('say').textContent = text;
+  }
+
+  // The line about the screen's time-out is said once: until the first round this phone sees.
+  if (localStorage.getItem('lh-awake-said')) $('awake').hidden = true;
+  function sayAwakeOnce() {
+    $('awake').hidden = true;
+    localStorage.setItem('lh-awake-said', '1');
+  }
+
+  // Over the LAN the page is plain http, which gets no Wake Lock: a muted video that plays keeps
+  // the screen on in most browsers. Its frames come from a canvas, so it needs no file.
+  const awake = (() => {
+    let video = null;
+    return {
+      start() {
+        if (!video) {
+          const canvas = document.createElement('canvas');
+          canvas.width = canvas.height = 2;
+          const paint = () => canvas.getContext('2d').fillRect(0, 0, 2, 2);
+          paint();
+          video = document.createElement('video');
+          video.id = 'keepawake';
+          video.muted = video.loop = video.playsInline = true;
+          video.setAttribute('aria-hidden', 'true');
+          video.srcObject = canvas.captureStream(1);
+          setInterval(paint, 10000);  // a frame now and then, so that the stream goes on
+          document.body.append(video);
+        }
+        video.play().catch(() => {});
+      },
+      stop() {
+        video?.pause();
+      },
+    };
+  })();
+
+  // Back at once when the phone wakes or the network returns. A socket that has heard nothing
+  // since before the pings' interval may have died while the phone slept: it is given up at once
+  // rather than after the silence that gives it up otherwise.
+  const soon = () => {
+    if (!code || document.hidden) return;
+    const open = socket && socket.readyState === WebSocket.OPEN;
+    if (open && performance.now() - heard < 2500) return;
+    if (open) {
+      socket.onclose = null;
+      socket.close();
+      socket = null;
+    }
+    pause = 250;
+    connect();
   };
-  document.addEventListener('visibilitychange', () => { if (!document.hidden) soon(); });
+  document.addEventListener('visibilitychange', soon);
+  document.addEventListener('resume', soon);
+  window.addEventListener('pageshow', (e) => { if (e.persisted) soon(); });
   window.addEventListener('online', soon);
   // Where the browser allows it (a secure context), keep the screen on.
   if (navigator.wakeLock) {

@@ -1,5 +1,6 @@
-# Writes a PSF1 font of 256 glyphs of 8x16 as the C++ source of `pcFont`.
-# cmake -DPSF=<decompressed .psf> -DOUTPUT=<.cpp> -P psf_to_cpp.cmake
+# Writes a PSF1 font of 256 glyphs of 8x16 as the C++ source of `pcFont`, and with JS also as
+# the viewer's script `pcFontRows`: the same 4096 bytes as hex digits, in code page order.
+# cmake -DPSF=<decompressed .psf> -DOUTPUT=<.cpp> [-DJS=<.js>] -P psf_to_cpp.cmake
 file(READ "${PSF}" bytes HEX)
 string(LENGTH "${bytes}" digits)
 string(SUBSTRING "${bytes}" 0 8 header)
@@ -23,3 +24,7 @@ foreach(glyph RANGE 255)
 endforeach()
 string(APPEND source "}};\n")
 file(WRITE "${OUTPUT}" "${source}")
+if(JS)
+  string(SUBSTRING "${bytes}" 8 8192 rows)
+  file(WRITE "${JS}" "// Generated from ${PSF} at build time; do not edit.\n'use strict';\nvar pcFontRows = '${rows}';\n")
+endif()

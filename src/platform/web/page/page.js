@@ -156,6 +156,7 @@ const lhPage = (() => {
   let keyboardSeen = false;
   window.addEventListener('keydown', (event) => {
     if (!running || event.isComposing) return;
+    if (event.target.closest && event.target.closest('dialog')) return;  // the page's own forms
     const code = keyOf(event);
     if (code === null) return;
     event.preventDefault();

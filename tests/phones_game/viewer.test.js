@@ -1,0 +1,246 @@
+'use strict';
+// The big screen in a browser, end to end on 127.0.0.1: the real program on a pseudo-terminal
+// (pty_host) and viewers in headless chromium without WebAssembly. The viewer's canvas is the
+// window's picture of the same cells (raster_host draws it with the window's raster), pixel for
+// pixel, through a game and in both blink phases, in colour and in monochrome; its cells are the
+// terminal's; its notes are the hub's, at their starts; without the code it gets nothing; paused
+// for 5 s it is current again at once.
+const assert = require('node:assert');
+const {spawnSync} = require('node:child_process');
+const {test, after} = require('node:test');
+const h = require('../web/harness');
+const {startHost} = require('./pty_host');
+
+const hosts = [];
+let browser;
+
+after(async () => {
+  await browser?.close();
+  for (const host of hosts) host.kill();
+});
+
+// The program, its join screen read: the address and the code.
+async function program(environment) {
+  const host = startHost(environment);
+  hosts.push(host);
+  await host.ask('ready');
+  const standsAt = async (row, column, text) =>
+    (await host.ask(`wait ${row} ${column} ${text}`)) === 'true';
+  assert.ok(await standsAt(1, 27, 'SPELEN MET TELEFOONS'));
+  const rows = JSON.parse(await host.ask('screen'));
+  const address = rows.map((r) => /http:\/\/127\.0\.0\.1:\d+\//.exec(r)).find(Boolean)[0];
+  const code = rows.map((r) => /de code in: ([A-Z]{4})/.exec(r)).find(Boolean)[1];
+  assert.ok(rows[18].includes(`Op de tv: open ${address}scherm`));
+  return {host, address, code, standsAt, screen: async () => JSON.parse(await host.ask('screen'))};
+}
+
+async function until(what, check, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`waited in vain for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// A viewer with its errors, and every frame the hub sent it (through the browser's own record).
+async function openViewer(url) {
+  browser ??= await h.launch(['--js-flags=--jitless']);  // no WebAssembly, as on older televisions
+  const page = await (await browser.createBrowserContext()).newPage();
+  const viewer = {page, errors: [], frames: []};
+  page.on('pageerror', (e) => viewer.errors.push(String(e)));
+  page.on('console', (m) => m.type() === 'error' && viewer.errors.push(m.text()));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  cdp.on('Network.webSocketFrameReceived', ({response}) => {
+    try { viewer.frames.push(JSON.parse(response.payloadData)); } catch {}
+  });
+  viewer.cdp = cdp;
+  // Each oscillator's frequency and start, its time on the audio clock put on the page's clock.
+  // (The device's own latency comes after, as it does after the speaker's timeline.)
+  await page.evaluateOnNewDocument(() => {
+    window.started = [];
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function (when) {
+      const pageMs = performance.now() + (when - this.context.currentTime) * 1000;
+      window.started.push({hz: this.frequency.value, pageMs});
+      return start.call(this, when);
+    };
+  });
+  await page.goto(url);
+  return viewer;
+}
+
+// What the viewer drew last: its mode canvas (RGBA) and the cells, cursor, display kind and
+// console time it drew, read at once.
+async function drawn(page) {
+  const shot = await page.evaluate(() => {
+    const canvas = document.getElementById('mode');
+    const data = canvas.getContext('2d').getImageData(0, 0, 720, 400).data;
+    let binary = '';
+    for (let i = 0; i < data.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    const d = window.viewer.drawn;
+    return d && {rgba: btoa(binary), cells: Array.from(d.cells), cursor: d.cursor, mono: d.mono,
+      seconds: d.seconds};
+  });
+  if (shot) shot.rgba = Buffer.from(shot.rgba, 'base64');
+  return shot;
+}
+
+// The window's picture of the same page at the same time.
+function windowPicture(shot) {
+  const hex = shot.cells.map((c) => c.toString(16).padStart(4, '0')).join('');
+  const input = `${shot.mono ? 1 : 0} ${shot.seconds} ${shot.cursor.join(' ')} ${hex}\n`;
+  const out = spawnSync(process.env.LH_RASTER_HOST, [], {input, maxBuffer: 4 << 20});
+  assert.equal(out.status, 0);
+  return out.stdout;
+}
+
+const blinkPhases = (seconds) => ({
+  characters: Math.floor(seconds * 70.086 / 16) % 2 === 0,
+  cursor: Math.floor(seconds * 70.086 / 8) % 2 === 0,
+});
+
+// The viewer's cells, as text where they are printable ASCII, against the terminal's rows.
+function sameText(shot, rows) {
+  for (let i = 0; i < 2000; ++i) {
+    const code = shot.cells[i] & 255, shown = rows[Math.floor(i / 80)][i % 80] || ' ';
+    if (code > 32 && code < 127 && String.fromCharCode(code) !== shown) return false;
+  }
+  return true;
+}
+
+// The viewer shows `rowText` at `row` (1-25) and its canvas is the window's picture of its cells;
+// with `phase` ('cursor' or 'characters') once in each of that blink's phases.
+async function showsAsTheWindow(game, viewer, row, rowText, phase) {
+  const seen = new Set();
+  await until(`${rowText} on the viewer, as the window draws it`, async () => {
+    const shot = await drawn(viewer.page);
+    if (!shot) return false;
+    const text = shot.cells.slice((row - 1) * 80, row * 80).map((c) => String.fromCharCode(c & 255)).join('');
+    if (!text.includes(rowText)) return false;
+    const picture = windowPicture(shot);
+    if (!picture.equals(shot.rgba)) {
+      let differ = 0;
+      for (let i = 0; i < picture.length; i += 4) if (picture.readUInt32LE(i) !== shot.rgba.readUInt32LE(i)) ++differ;
+      throw new Error(`${rowText}: ${differ} pixels differ from the window's`);
+    }
+    if (!sameText(shot, await game.screen())) return false;  // the screen moved meanwhile
+    if (!phase) return true;
+    seen.add(blinkPhases(shot.seconds)[phase]);
+    return seen.size === 2;
+  });
+}
+
+test('without the room code a viewer gets nothing', async () => {
+  const game = await program();
+  // One of the letters a code has, or none a code could have.
+  const wrong = [game.code === 'AAAA' ? 'CCCC' : 'AAAA', 'ZZZZ'];
+  for (const url of [`${game.address}scherm`, ...wrong.map((w) => `${game.address}scherm/${w}`)]) {
+    const viewer = await openViewer(url);
+    await until('the question for the code', () => viewer.page.$eval('#ask', (e) => !e.hidden));
+    if (!url.endsWith('scherm'))
+      await until('the refusal', async () =>
+        (await viewer.page.$eval('#refusal', (e) => e.textContent)) === 'Die code klopt niet.');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(viewer.frames.filter((f) => f.type !== 'refused'), [], url);
+    assert.equal(await viewer.page.evaluate(() => window.viewer.drawn), null);
+    assert.deepEqual(viewer.errors, []);
+  }
+  // The code typed in shows the game.
+  const viewer = await openViewer(`${game.address}scherm`);
+  await viewer.page.type('#code', game.code.toLowerCase());
+  await viewer.page.keyboard.press('Enter');
+  await showsAsTheWindow(game, viewer, 1, 'SPELEN MET TELEFOONS');
+  assert.equal(new URL(viewer.page.url()).pathname, `/scherm/${game.code}`);
+});
+
+test('the viewer draws the game as the window does', async () => {
+  const game = await program();
+  const {host, standsAt} = game;
+  const viewer = await openViewer(`${game.address}scherm/${game.code}`);
+  assert.equal(await viewer.page.evaluate(() => typeof WebAssembly), 'undefined');
+
+  await showsAsTheWindow(game, viewer, 1, 'SPELEN MET TELEFOONS');
+  await host.type('\r');
+  await showsAsTheWindow(game, viewer, 20, 'Kies een mogelijkheid');
+  await host.type('1');
+  assert.ok(await standsAt(20, 30, 'Kies het aantal spelers'));
+  await host.type('1');
+  assert.ok(await standsAt(2, 35, 'Woord : 1'));
+  await showsAsTheWindow(game, viewer, 2, 'Woord : 1');
+  await showsAsTheWindow(game, viewer, 2, 'Woord : 1');  // a later step of the reveal
+  const [word] = (await host.ask('word')).trim().split(' ');
+  await host.type(' ');
+  assert.ok(await standsAt(19, 26, 'Speler 1'));
+  await showsAsTheWindow(game, viewer, 19, 'Speler 1', 'cursor');
+  await host.type(word + '\r');
+  assert.ok(await standsAt(23, 26, 'G O E D'));
+  await showsAsTheWindow(game, viewer, 23, 'G O E D');
+
+  await host.type('\x1b');
+  assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
+  await showsAsTheWindow(game, viewer, 13, 'Spel afbreken? (J/N)');
+  await host.type('J');
+  assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  assert.deepEqual(viewer.errors, []);
+});
+
+test('the viewer plays the notes the hub has from the speaker, at their starts', async () => {
+  const game = await program();
+  const viewer = await openViewer(`${game.address}scherm/${game.code}`);
+  await viewer.page.mouse.move(5, 5);  // the buttons show after a move
+  await viewer.page.click('#sound');
+  await until('sound on', () => viewer.page.$eval('#sound', (e) => e.hidden));
+  await new Promise((r) => setTimeout(r, 1500));  // past the first quick pings: the offset stands
+  await game.host.type('\r');
+  await game.host.type('1');
+  await game.host.type('1');
+  assert.ok(await game.standsAt(2, 35, 'Woord : 1'));
+  await new Promise((r) => setTimeout(r, 3000));  // the reveal's notes, with nobody else busy
+  const offset = viewer.frames.filter((f) => f.type === 'clock').at(-1).offset;
+  const sent = viewer.frames.filter((f) => f.type === 'notes').flatMap((f) => f.notes);
+  // In the order they came, after the page's own silent first one.
+  const started = (await viewer.page.evaluate(() => window.started)).filter((s) => s.hz > 0);
+  assert.ok(sent.length > 5, 'notes were sent');
+  assert.deepEqual(started.map((s) => s.hz), sent.map(([, hz]) => hz));
+  const behind = await viewer.page.evaluate(() => window.viewer.behindMs);
+  assert.ok(behind >= 0 && behind <= 30, `the viewer's sound ${behind} ms behind, as a speaker's`);
+  const late = sent.map(([start], i) => started[i].pageMs - (start + offset + behind));
+  console.log(`notes' starts on the viewer after the hub's, ms: ${late.map((l) => l.toFixed(1)).join(' ')}`);
+  for (const [i, ms] of late.entries())
+    assert.ok(Math.abs(ms) < 5, `the note at ${sent[i][0]} (${sent[i][1]} Hz) starts within 5 ms`);
+  assert.deepEqual(viewer.errors, []);
+});
+
+test('a viewer paused for 5 s is current again at once', async () => {
+  const game = await program();
+  const viewer = await openViewer(`${game.address}scherm/${game.code}`);
+  await showsAsTheWindow(game, viewer, 1, 'SPELEN MET TELEFOONS');
+  await game.host.type('\r');
+  await game.host.type('1');
+  await game.host.type('1');
+  assert.ok(await game.standsAt(2, 35, 'Woord : 1'));
+  await viewer.cdp.send('Debugger.enable');
+  await viewer.cdp.send('Debugger.pause');
+  await new Promise((r) => setTimeout(r, 5000));
+  await viewer.cdp.send('Debugger.resume');
+  const resumed = Date.now();
+  await until('the current screen', async () => {
+    const shot = await drawn(viewer.page);
+    return shot && sameText(shot, await game.screen());
+  }, 1000);
+  console.log(`current again ${Date.now() - resumed} ms after the pause`);
+  assert.deepEqual(viewer.errors, []);
+});
+
+test('in monochrome, as the window draws it', async () => {
+  const game = await program({NO_COLOR: '1'});
+  const viewer = await openViewer(`${game.address}scherm/${game.code}`);
+  await showsAsTheWindow(game, viewer, 1, 'SPELEN MET TELEFOONS');
+  assert.equal((await drawn(viewer.page)).mono, true);
+  await game.host.type('\r');
+  await showsAsTheWindow(game, viewer, 20, 'Kies een mogelijkheid');
+});
