@@ -101,10 +101,36 @@ class Script {
   std::deque<Entry> entries_;
 };
 
-// The keyboard's game: the phones' keys come in from the keyboard, minus what the gate drops.
-class KeyboardOnly : public Backend {
+// The virtual keyboard's screen, clock and speaker, and the traffic's keys: what both games
+// share.
+class OnTheKeyboard : public Backend {
  public:
-  KeyboardOnly(VirtualBackend& keyboard, Script& script) : keyboard_(keyboard), script_(script) {}
+  OnTheKeyboard(VirtualBackend& keyboard, Script& script) : keyboard_(keyboard), script_(script) {}
+  bool hasColor() const override { return keyboard_.hasColor(); }
+  void present(const ScreenCells& cells, CursorState cursor) override {
+    keyboard_.present(cells, cursor);
+  }
+  double now() override { return keyboard_.now(); }
+  // The round's seed by its number, not by the time of day: the phones' game stands still
+  // while a buzz is judged, which is no reason for another word.
+  std::uint32_t clockSeed() override { return 7919 * ++seeds_; }
+  void playTone(double start, double hz, double duration) override {
+    keyboard_.playTone(start, hz, duration);
+  }
+  void close() override { keyboard_.close(); }
+
+ protected:
+  VirtualBackend& keyboard_;
+  Script& script_;
+
+ private:
+  std::uint32_t seeds_ = 0;
+};
+
+// The keyboard's game: the phones' keys come in from the keyboard, minus what the gate drops.
+class KeyboardOnly : public OnTheKeyboard {
+ public:
+  using OnTheKeyboard::OnTheKeyboard;
   void takeKeys(std::vector<std::string>& keys) override {
     std::vector<std::string> typed;
     script_.take(keyboard_.tick() / ticksPerSecond, typed);
@@ -116,26 +142,9 @@ class KeyboardOnly : public Backend {
         keys.push_back(key.substr(2));
     }
   }
-  bool hasColor() const override { return keyboard_.hasColor(); }
-  void present(const ScreenCells& cells, CursorState cursor) override {
-    keyboard_.present(cells, cursor);
-  }
-  double now() override { return keyboard_.now(); }
   void waitUntil(double seconds) override {
     keyboard_.waitUntil(std::min(seconds, script_.nextDue()));
   }
-  // The round's seed by its number, not by the time of day: the phones' game stands still
-  // while a buzz is judged, which is no reason for another word.
-  std::uint32_t clockSeed() override { return 7919 * ++seeds_; }
-  void playTone(double start, double hz, double duration) override {
-    keyboard_.playTone(start, hz, duration);
-  }
-  void close() override { keyboard_.close(); }
-
- private:
-  VirtualBackend& keyboard_;
-  Script& script_;
-  std::uint32_t seeds_ = 0;
 };
 
 // The hub without the network on the virtual clock; its phones are connections 2 and 3.
@@ -168,11 +177,11 @@ double ms(Clock::time_point t) {
 
 // The phones' game: the keyboard's keys as they are, the phones' keys sent to the hub as frames
 // of a phone whose clock is `offsetMs` ahead, pressed one link's delay before they arrive.
-class PhonesOnTheKeyboard : public Backend {
+class PhonesOnTheKeyboard : public OnTheKeyboard {
  public:
   PhonesOnTheKeyboard(VirtualBackend& keyboard, Script& script, LocalHub& hub, Link link,
                       std::mt19937& random)
-      : keyboard_(keyboard), script_(script), hub_(hub), link_(link), random_(random) {}
+      : OnTheKeyboard(keyboard, script), hub_(hub), link_(link), random_(random) {}
 
   std::function<double()> gameNow;  // the game's clock, which stands while a buzz is judged
 
@@ -211,31 +220,16 @@ class PhonesOnTheKeyboard : public Backend {
     keys.insert(keys.end(), typed_.begin(), typed_.end());
     typed_.clear();
   }
-  bool hasColor() const override { return keyboard_.hasColor(); }
-  void present(const ScreenCells& cells, CursorState cursor) override {
-    keyboard_.present(cells, cursor);
-  }
-  double now() override { return keyboard_.now(); }
   // Until the next key is due, its moment of the game's clock on the keyboard's clock.
   void waitUntil(double seconds) override {
     const double ahead = keyboard_.tick() / ticksPerSecond - gameNow();
     keyboard_.waitUntil(std::min(seconds, script_.nextDue() + ahead));
   }
-  // The round's seed by its number, not by the time of day: the phones' game stands still
-  // while a buzz is judged, which is no reason for another word.
-  std::uint32_t clockSeed() override { return 7919 * ++seeds_; }
-  void playTone(double start, double hz, double duration) override {
-    keyboard_.playTone(start, hz, duration);
-  }
-  void close() override { keyboard_.close(); }
 
  private:
-  VirtualBackend& keyboard_;
-  Script& script_;
   LocalHub& hub_;
   Link link_;
   std::mt19937& random_;
-  std::uint32_t seeds_ = 0;
   std::vector<std::string> typed_;
 
   static double offsetMs(int player) { return player == 2 ? 31415.9 : -2718.3; }
