@@ -42,8 +42,12 @@ std::string version() {
   return "letterhutsels " LH_VERSION "\n";
 }
 
+// The phones' port unless one is asked for: 8021, or one of the next few when another program
+// holds it.
+constexpr int defaultPortsToTry = 10;
+
 phones::HubOptions& phonesOf(CommandLine& line) {
-  if (!line.phones) line.phones.emplace();
+  if (!line.phones) line.phones.emplace().portsToTry = defaultPortsToTry;
   return *line.phones;
 }
 
@@ -57,6 +61,7 @@ bool choosePort(CommandLine& line, std::optional<std::string_view> value) {
   auto [end, error] = std::from_chars(value->data(), last, port);
   if (value->empty() || error != std::errc() || end != last || port > 65535) return false;
   phonesOf(line).port = static_cast<std::uint16_t>(port);
+  line.phones->portsToTry = 1;  // that port or none: the host has told the phones which
   return true;
 }
 

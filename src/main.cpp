@@ -3,7 +3,9 @@
 // --words, on the players' own words.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "command_line.h"
 #include "game/word_entry.h"
@@ -15,6 +17,7 @@
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
+#include "shell/failure_screen.h"
 #include "shell/join_screen.h"
 #include "shell/program_run.h"
 #include "words/own_words.h"
@@ -23,17 +26,20 @@ namespace {
 
 using Notes = NotesToViewers<phones::Hub>;
 
-// Opens `screen` and runs the game on `keys`: the screen itself, or the screen with the phones.
+// Opens `screen` and runs the game (or `body`) on `keys`: the screen itself, or the screen with
+// the phones.
 template <class PlatformBackend>
-int openAndRun(PlatformBackend& screen, Backend& keys) {
+int openAndRun(PlatformBackend& screen, Backend& keys,
+               const std::function<void()>& body = startUp) {
   if (auto refusal = screen.open()) {
     std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
     return 1;
   }
-  return runProgram(keys);
+  return runProgram(keys, body);
 }
 
-// The hub listens before the screen opens, so that a port in use is told on a plain stderr.
+// The hub listens before the screen opens, so that a port in use is told on a plain stderr; the
+// screen then says it too, for a game started from the desktop's menu, and the program ends.
 template <class PlatformBackend>
 int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptions& options) {
   screen.enableWake();
@@ -42,7 +48,9 @@ int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptio
     hub.emplace(options, [&screen] { screen.wake(); });
   } catch (const std::exception& error) {
     std::fprintf(stderr, "letterhutsels: %s\n", error.what());
-    return 1;
+    std::string said = std::string("De telefoons kunnen niet meedoen: ") + error.what() + ".";
+    int status = openAndRun(screen, screen, [&said] { showFailure(said); });
+    return status == 0 ? 1 : status;
   }
   std::fprintf(stderr, "letterhutsels: telefoons op %s met de code %s\n", hub->address().c_str(),
                hub->roomCode().c_str());
@@ -55,6 +63,8 @@ int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptio
     screen.showSidePanel(phonesPanel(desk.card(), now));
     panelSeats = now;
   };
+  // Before the screen opens, so that a window opens wide enough for the panel.
+  screen.showSidePanel(phonesPanel(desk.card(), desk.seatsNow()));
   ScreenToViewers<phones::Hub> shown(screen, *hub);
   PhoneKeys<phones::Hub> keys(shown, *hub, followSeats);
   screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });

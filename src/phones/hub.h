@@ -49,7 +49,7 @@ struct Phase {
 
 struct Seat {
   bool taken = false;      // a phone holds this seat (its token), connected or not
-  bool connected = false;  // and is connected now
+  bool connected = false;  // and is connected now, and heard from lately
 
   friend bool operator==(const Seat&, const Seat&) = default;
 };
@@ -57,6 +57,7 @@ struct Seat {
 struct HubOptions {
   std::string bindAddress;    // empty: the address of the default route
   std::uint16_t port = 8021;  // 0: any free port (the tests)
+  int portsToTry = 1;         // a port in use gives way to the next, up to this many in all
   // A connection that has not joined by then is closed; so is a request that takes longer.
   std::chrono::milliseconds joinTimeout{5000};
 };

@@ -33,6 +33,13 @@ HubCore::HubCore(std::string roomCode, std::function<std::string()> newToken)
 
 HubCore::Received HubCore::receive(ConnectionId connection, std::string_view frame,
                                    Clock::time_point now) {
+  Received result = handle(connection, frame, now);
+  if (seating_.joined(connection)) heard(connection, now);
+  return result;
+}
+
+HubCore::Received HubCore::handle(ConnectionId connection, std::string_view frame,
+                                  Clock::time_point now) {
   auto message = parseMessage(frame);
   if (!message) return Received::notAMessage;
   if (message->kind == Message::Kind::join) return join(connection, *message);
@@ -69,6 +76,14 @@ HubCore::Received HubCore::receive(ConnectionId connection, std::string_view fra
     case Message::Kind::key:
       key(seat, message->key, now);
       return Received::accepted;
+    case Message::Kind::play:
+      if (seat != 0) return Received::dropped;
+      if (seating_.sit(connection, message->seat)) {
+        wake_ = true;
+        broadcastState();
+      }
+      tellSeat(connection);  // the seat it got, or still 0 when another was quicker
+      return Received::accepted;
     case Message::Kind::join:
     case Message::Kind::view:
       break;
@@ -97,6 +112,8 @@ HubCore::Received HubCore::view(ConnectionId connection, const Message& message)
 }
 
 void HubCore::disconnect(ConnectionId connection) {
+  heard_.erase(connection);
+  silent_.erase(connection);
   if (viewers_.erase(connection)) {
     clocks_.erase(connection);
     return;
@@ -109,13 +126,34 @@ void HubCore::disconnect(ConnectionId connection) {
 }
 
 std::string HubCore::ping(ConnectionId connection, Clock::time_point now) {
+  auto last = heard_.find(connection);
+  if (last != heard_.end() && now - last->second >= silentAfter &&
+      silent_.insert(connection).second) {
+    wake_ = true;
+    broadcastState();
+  }
   return pingText(clocks_[connection].ping(now));
+}
+
+void HubCore::heard(ConnectionId connection, Clock::time_point now) {
+  heard_[connection] = now;
+  if (silent_.erase(connection) == 0) return;
+  wake_ = true;
+  broadcastState();
+}
+
+std::array<Seat, 3> HubCore::seats() const {
+  std::array<Seat, 3> seats = seating_.seats();
+  for (ConnectionId connection : silent_)
+    if (int seat = seating_.seatOf(connection))
+      seats[static_cast<std::size_t>(seat - 1)].connected = false;
+  return seats;
 }
 
 void HubCore::freeSeat(int seat) {
   auto connection = seating_.connectionAt(seat);
   seating_.freeSeat(seat);
-  if (connection) tellSeat(*connection);
+  if (connection) tell(*connection, seatText(0, seating_.tokenOf(*connection), "freed"));
   wake_ = true;
   broadcastState();
 }
@@ -241,7 +279,7 @@ bool HubCore::takeWake() {
 
 void HubCore::broadcastState() {
   // Only the newest state matters: an older one still waiting is replaced.
-  std::string text = stateText(phase_, seating_.seats(), seating_.spectators());
+  std::string text = stateText(phase_, seats(), seating_.spectators());
   std::erase_if(outgoing_, [](const Outgoing& o) {
     return o.to == 0 && o.text.starts_with(R"({"type":"state")");
   });

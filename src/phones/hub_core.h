@@ -28,6 +28,9 @@ struct Outgoing {
 // The most keys the game has not taken yet: the PC's type-ahead buffer; beyond it they are
 // dropped, as the keyboard's are.
 inline constexpr std::size_t maxQueuedKeys = 15;
+// A phone answers a ping every two seconds: one heard from not at all for this long is away,
+// though its connection may stay open for minutes.
+inline constexpr Clock::duration silentAfter = std::chrono::seconds(4);
 
 class HubCore {
  public:
@@ -37,7 +40,8 @@ class HubCore {
   enum class Received { accepted, dropped, notAMessage, wrongCode, full, notJoined };
   Received receive(ConnectionId connection, std::string_view frame, Clock::time_point now);
   void disconnect(ConnectionId connection);
-  std::string ping(ConnectionId connection, Clock::time_point now);  // the frame to send
+  // The frame to send; a phone silent since silentAfter is away from now on, till it is heard.
+  std::string ping(ConnectionId connection, Clock::time_point now);
   // When the open race can be decided, or keys held while it was judged go on to the gate; none
   // while nothing waits.
   std::optional<Clock::time_point> deadline() const;
@@ -55,6 +59,7 @@ class HubCore {
 
   const std::string& roomCode() const { return roomCode_; }
   const Seating& seating() const { return seating_; }
+  std::array<Seat, 3> seats() const;  // a silent phone's seat as not connected
   void freeSeat(int seat);
   // A phone that has joined, or a viewer.
   bool joined(ConnectionId connection) const {
@@ -64,7 +69,9 @@ class HubCore {
   int viewers() const { return static_cast<int>(viewers_.size()); }
 
  private:
+  Received handle(ConnectionId connection, std::string_view frame, Clock::time_point now);
   Received join(ConnectionId connection, const Message& message);
+  void heard(ConnectionId connection, Clock::time_point now);
   Received view(ConnectionId connection, const Message& message);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
   void key(int seat, const std::string& key, Clock::time_point arrived);
@@ -82,6 +89,8 @@ class HubCore {
   Seating seating_;
   std::set<ConnectionId> viewers_;
   std::map<ConnectionId, ClockSync> clocks_;
+  std::map<ConnectionId, Clock::time_point> heard_;  // the last frame of each joined phone
+  std::set<ConnectionId> silent_;
   Phase phase_;
   BuzzArbiter race_;
   std::map<int, ConnectionId> pressedBy_;  // the phones in the race, to tell the late ones

@@ -117,6 +117,13 @@ std::optional<Message> parseMessage(std::string_view frame) {
     m.key = *key;
     return m;
   }
+  if (verb == "play" && n == 2) {
+    auto seat = number((*part)[1], 3);
+    if (!seat || (*part)[1].size() != 1) return std::nullopt;
+    m = of(Message::Kind::play);
+    m.seat = static_cast<int>(*seat);
+    return m;
+  }
   if (verb == "pong" && n == 3) {
     auto id = number((*part)[1], 0xffffffffu);
     auto at = stamp((*part)[2]);

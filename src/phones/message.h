@@ -7,6 +7,7 @@
 //   buzz STAMP               the press, in the page's clock (milliseconds, as performance.now())
 //   key K                    K one letter A-Z, "back" or "enter"
 //   pong ID STAMP            the answer to ping ID, STAMP the page's clock when it answered
+//   play SEAT                a watching phone asks for a free seat: SEAT 0 (any) or 1-3
 //   view CODE                a viewer (the big screen in a browser): it sends pongs and no more
 #include <cstdint>
 #include <optional>
@@ -19,10 +20,10 @@ inline constexpr std::size_t maxMessageSize = 256;  // bytes of one frame
 inline constexpr std::size_t tokenLength = 32;
 
 struct Message {
-  enum class Kind : std::uint8_t { join, buzz, key, pong, view };
+  enum class Kind : std::uint8_t { join, buzz, key, pong, play, view };
   Kind kind = Kind::join;
   std::string code;      // join, view
-  int seat = 0;          // join: 0 for any free seat
+  int seat = 0;          // join, play: 0 for any free seat
   std::string token;     // join: empty for none
   double stamp = 0;      // buzz, pong: milliseconds of the page's clock
   std::string key;       // key: in pollKey's form ("A".."Z", "\b", "\r")

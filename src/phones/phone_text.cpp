@@ -47,8 +47,9 @@ std::string list(const std::array<int, 3>& numbers) {
 
 }  // namespace
 
-std::string seatText(int seat, const std::string& token) {
-  return R"({"type":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) + "}";
+std::string seatText(int seat, const std::string& token, const char* why) {
+  return R"({"type":"seat","seat":)" + std::to_string(seat) + R"(,"token":)" + quoted(token) +
+         (why ? R"(,"why":)" + quoted(why) : "") + "}";
 }
 
 std::string stateText(const Phase& phase, const std::array<Seat, 3>& seats, int spectators) {
@@ -76,6 +77,10 @@ std::string lateText() {
 
 std::string refusedText(const char* reason) {
   return std::string(R"({"type":"refused","reason":")") + reason + "\"}";
+}
+
+std::string endedText() {
+  return R"({"type":"ended"})";
 }
 
 std::string clockText(double offsetMs) {

@@ -13,10 +13,7 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
     result.displaced = connectionAt(result.seat);
     if (result.displaced) phones_[*result.displaced].seat = 0;
   } else {
-    auto isFree = [&](int seat) { return seatToken_[seat - 1].empty(); };
-    if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) result.seat = askedSeat;
-    for (int seat = 1; seat <= seatCount && result.seat == 0; ++seat)
-      if (isFree(seat)) result.seat = seat;
+    result.seat = seatFor(askedSeat);
     const bool roomToWatch = spectators() < maxSpectators && spectators() + viewers < maxWatching;
     if (result.seat == 0 && !roomToWatch) return std::nullopt;
     result.token = newToken_();
@@ -24,6 +21,25 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
   }
   phones_[connection] = {result.seat, result.token};
   return result;
+}
+
+bool Seating::sit(ConnectionId connection, int askedSeat) {
+  auto phone = phones_.find(connection);
+  if (phone == phones_.end() || phone->second.seat != 0) return false;
+  int seat = seatFor(askedSeat);
+  if (seat == 0) return false;
+  // Not the token it watched with: a phone displaced from a seat still holds that seat's.
+  phone->second = {seat, newToken_()};
+  seatToken_[seat - 1] = phone->second.token;
+  return true;
+}
+
+int Seating::seatFor(int askedSeat) const {
+  auto isFree = [&](int seat) { return seatToken_[seat - 1].empty(); };
+  if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) return askedSeat;
+  for (int seat = 1; seat <= seatCount; ++seat)
+    if (isFree(seat)) return seat;
+  return 0;
 }
 
 void Seating::leave(ConnectionId connection) {

@@ -37,6 +37,9 @@ class Seating {
   std::optional<Joined> join(ConnectionId connection, int askedSeat, const std::string& token,
                              int viewers = 0);
   void leave(ConnectionId connection);
+  // A watching phone takes a free seat (`askedSeat` when free, else the first) with a new token;
+  // false when none is free.
+  bool sit(ConnectionId connection, int askedSeat);
   // The phone there (if connected) watches from now on; its token seats it no more.
   void freeSeat(int seat);
 
@@ -53,6 +56,8 @@ class Seating {
     int seat = 0;
     std::string token;
   };
+  int seatFor(int askedSeat) const;  // the asked seat when free, else the first free, else 0
+
   std::function<std::string()> newToken_;
   std::map<ConnectionId, Phone> phones_;
   std::array<std::string, seatCount> seatToken_;  // empty: free

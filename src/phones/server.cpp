@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -60,6 +61,11 @@ std::string randomToken() {
 struct WebSocketSession;
 
 struct HubState {
+  // Before the io_context: the sessions it still holds at its end count themselves out here.
+  std::mutex sessionsLock;
+  std::condition_variable sessionGone;
+  int liveSessions = 0;
+
   net::io_context io{1};
   std::function<void()> wake;
   HubOptions options;
@@ -86,7 +92,8 @@ struct HubState {
   void accept();
   void flush();  // sends what the core gives out, arms the race's timer, wakes the game
   void postFlush();
-  void postScreen();  // the viewers catch up with the feed
+  void sayFarewell();  // every phone is told the game has ended, and let go
+  void postScreen();   // the viewers catch up with the feed
 };
 
 }  // namespace
@@ -121,7 +128,15 @@ struct WebSocketSession : std::enable_shared_from_this<WebSocketSession> {
         address(std::move(from)),
         joinTimer(s.io),
         pingTimer(s.io),
-        paceTimer(s.io) {}
+        paceTimer(s.io) {
+    std::lock_guard guard(state.sessionsLock);
+    ++state.liveSessions;
+  }
+  ~WebSocketSession() {
+    std::lock_guard guard(state.sessionsLock);
+    --state.liveSessions;
+    state.sessionGone.notify_all();
+  }
 
   void start(http::request<http::empty_body> request);
   void read();
@@ -477,6 +492,23 @@ void HubState::flush() {
   if (wakeGame && wake) wake();
 }
 
+namespace {
+
+// Listens on the port, or says why not; the acceptor is closed first, for another try.
+beast::error_code listenOn(tcp::acceptor& acceptor, const net::ip::address_v4& ip,
+                           std::uint16_t port) {
+  beast::error_code error, ignored;
+  tcp::endpoint endpoint(ip, port);
+  acceptor.close(ignored);
+  acceptor.open(endpoint.protocol(), error);
+  if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error) acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(16, error);
+  return error;
+}
+
+}  // namespace
+
 Hub::Hub(HubOptions options, std::function<void()> wake)
     : state_(std::make_unique<State>(std::move(options), std::move(wake))) {
   State& s = *state_;
@@ -485,15 +517,17 @@ Hub::Hub(HubOptions options, std::function<void()> wake)
   beast::error_code error;
   auto ip = net::ip::make_address_v4(address, error);
   if (error) throw std::runtime_error("geen geldig IPv4-adres voor de telefoons: " + address);
-  tcp::endpoint endpoint(ip, s.options.port);
-  s.acceptor.open(endpoint.protocol(), error);
-  if (!error) s.acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-  if (!error) s.acceptor.bind(endpoint, error);
-  if (!error) s.acceptor.listen(16, error);
+  const int first = s.options.port;
+  int tried = 1;
+  error = listenOn(s.acceptor, ip, s.options.port);
+  while (error == net::error::address_in_use && tried < s.options.portsToTry &&
+         first + tried <= 65535)
+    error = listenOn(s.acceptor, ip, static_cast<std::uint16_t>(first + tried++));
   if (error)
     throw std::runtime_error("de telefoons kunnen niet verbinden op " + address + ":" +
-                             std::to_string(s.options.port) + " (" + error.message() +
-                             "); kies een andere poort met --phones=POORT");
+                             std::to_string(first) +
+                             (tried > 1 ? " tot " + std::to_string(first + tried - 1) : "") + " (" +
+                             error.message() + "); kies een andere poort met --phones=POORT");
   s.host = hostOf(address, s.acceptor.local_endpoint().port());
   s.accept();
   s.thread = std::thread([&s] {
@@ -509,9 +543,30 @@ Hub::Hub(HubOptions options, std::function<void()> wake)
   });
 }
 
+void HubState::sayFarewell() {
+  beast::error_code ignored;
+  acceptor.close(ignored);
+  settleTimer.cancel();
+  std::vector<std::shared_ptr<WebSocketSession>> everyone;
+  for (auto& entry : sessions)
+    if (auto s = entry.second.lock()) everyone.push_back(s);
+  for (auto& s : everyone) {
+    if (s->joined) s->queue(endedText());
+    s->close(websocket::close_code::going_away);
+  }
+}
+
+// The phones hear that the game has ended rather than find it gone; a phone that cannot take the
+// news within a second is left behind.
 Hub::~Hub() {
-  state_->io.stop();
-  state_->thread.join();
+  State& s = *state_;
+  net::post(s.io, [&s] { s.sayFarewell(); });
+  {
+    std::unique_lock guard(s.sessionsLock);
+    s.sessionGone.wait_for(guard, 1s, [&s] { return s.liveSessions == 0; });
+  }
+  s.io.stop();
+  s.thread.join();
 }
 
 std::string Hub::joinUrl() const {
@@ -533,7 +588,7 @@ std::string Hub::roomCode() const {
 
 std::array<Seat, 3> Hub::seats() const {
   std::lock_guard guard(state_->lock);
-  return state_->core.seating().seats();
+  return state_->core.seats();
 }
 
 int Hub::spectators() const {

@@ -6,10 +6,11 @@
 #include "console/console.h"
 #include "shell/start_up.h"
 
-int runProgram(Backend& backend) {
+int runProgram(Backend& backend, const std::function<void()>& body) {
   try {
     console.attach(backend);
-    startUp();
+    body();  // startUp never returns: the program ends with a ProgramEnd
+    backend.close();
   } catch (const ProgramEnd& end) {
     backend.close();
     return end.status;

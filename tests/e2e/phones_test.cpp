@@ -1,10 +1,10 @@
 // The phones' panel beside the game, as a player sees it: in a terminal of 114 columns the game's
-// 80 x 25 cells stand as they would alone, the code beside them; in a window of 16:9 the
-// panel's code reads as the join address, as the join screen's does.
+// 80 x 25 cells stand as they would alone, the code beside them; a window opens at 16:9, where the
+// panel's code reads as the join address, as the join screen's does; a port in use is said on the
+// screen.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,21 +70,53 @@ TEST(PhonesPanel, BesideTheGameInAWideTerminalTheGamesCellsStandAsAlone) {
   EXPECT_EQ(wide.waitForExit(), 0);
 }
 
+// A port held by another game: the second says so on its own screen, in the terminal and in the
+// window alike, until a key, and ends with status 1.
+TEST(PhonesRefused, APortInUseIsSaidOnTheScreenTillAKey) {
+  PtyTerminal holder({.arguments = phonesHere});
+  ASSERT_TRUE(holder.waitForText("SPELEN MET TELEFOONS")) << holder.screen();
+  std::string url = joinUrl(holder.screen());
+  std::string port = url.substr(url.rfind(':') + 1, url.find("/J/") - url.rfind(':') - 1);
+  ASSERT_FALSE(port.empty()) << url;
+  const std::vector<std::string> samePort = {"--phones=" + port, "--phones-bind=127.0.0.1"};
+
+  PtyTerminal terminal({.arguments = samePort});
+  ASSERT_TRUE(terminal.waitForText("De telefoons kunnen niet meedoen")) << terminal.screen();
+  EXPECT_TRUE(terminal.waitForText("127.0.0.1:" + port)) << terminal.screen();
+  terminal.send("x");
+  EXPECT_EQ(terminal.waitForExit(), 1);
+
+  VirtualDisplay display(1920, 1080);
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowLaunch launch;
+  launch.arguments.insert(launch.arguments.end(), samePort.begin(), samePort.end());
+  WindowProgram window(display, launch);
+  ASSERT_TRUE(window.waitForWindow());
+  ASSERT_TRUE(window.waitForTextAt(10, 3, "De telefoons kunnen niet meedoen"))
+      << window.lastScreenText();
+  window.pressKeys("x");
+  EXPECT_EQ(window.waitForExit(), 1);
+  holder.send("\r");
+  ASSERT_TRUE(holder.waitForTextAt(20, 30, "Kies een mogelijkheid")) << holder.screen();
+  holder.send("9");
+  EXPECT_EQ(holder.waitForExit(), 0);
+}
+
 TEST(PhonesPanel, InAWindowOf16To9ItsCodeReadsAsTheJoinAddress) {
   VirtualDisplay display(1920, 1080);
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   WindowLaunch launch;
   launch.arguments.insert(launch.arguments.end(), phonesHere.begin(), phonesHere.end());
+  launch.withPanel = true;
   WindowProgram program(display, launch);
   ASSERT_TRUE(program.waitForWindow());
   ASSERT_TRUE(program.waitForTextAt(1, 27, "SPELEN MET TELEFOONS")) << program.lastScreenText();
   std::string url = joinUrl(program.lastScreenText());
   ASSERT_FALSE(url.empty()) << program.lastScreenText();
-  // As wide as a 16:9 screen (Xvfb has no window manager for the full screen to ask).
-  std::string id = std::to_string(program.window());
-  std::string widen = "DISPLAY=" + display.name() + " xdotool windowmove " + id +
-                      " 0 0 windowsize " + id + " 1920 1080";
-  ASSERT_EQ(std::system(widen.c_str()), 0);
+  // Opened at 16:9 for the panel, on a 16:9 screen: nobody needs to widen it.
+  auto first = display.screenshot(program.window());
+  ASSERT_TRUE(first);
+  EXPECT_NEAR(first->width * 9.0 / first->height, 16, 0.05) << first->width << "x" << first->height;
   program.pressKeys("Return");  // the title screen: only the panel's code stands
   std::string read;
   for (int look = 0; look < 50 && read != url + "\n"; ++look) {

@@ -29,6 +29,9 @@ inline bool checkFrame(std::string_view frame) {
       sound = sound && (m->key == "\b" || m->key == "\r" ||
                         (m->key.size() == 1 && m->key[0] >= 'A' && m->key[0] <= 'Z'));
       break;
+    case Message::Kind::play:
+      sound = sound && m->seat >= 0 && m->seat <= 3;
+      break;
   }
   if (!sound) std::abort();
   return true;

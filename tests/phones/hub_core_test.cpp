@@ -1,6 +1,8 @@
 // The hub without the network: seats, the gate by phase, held letters, the buzz race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hub_fixture.h"
 #include "phones/phone_text.h"
 #include "phones/room_code.h"
@@ -40,6 +42,30 @@ TEST_F(HubCoreTest, TheFirstThreePhonesSitTheFourthWatchesAndAFullRoomRefuses) {
   EXPECT_EQ(send(1, "hello"), Received::notAMessage);
 }
 
+TEST_F(HubCoreTest, APhoneThatFallsSilentIsAwayUntilItIsHeardAgain) {
+  join(1, 1);
+  join(2, 2);
+  hub.takeWake();
+  now += 3s;
+  hub.ping(1, now);
+  answerPing(2, 0, 2ms);
+  EXPECT_TRUE(hub.seats()[0].connected);  // a ping unanswered for a while is no silence yet
+  EXPECT_FALSE(hub.takeWake());
+  now += 2s;
+  hub.ping(1, now);
+  hub.ping(2, now);
+  EXPECT_FALSE(hub.seats()[0].connected);
+  EXPECT_TRUE(hub.seats()[0].taken);
+  EXPECT_TRUE(hub.seats()[1].connected);
+  EXPECT_TRUE(hub.takeWake());  // the panel shows it
+  std::vector<std::string> frames = framesTo(2);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_NE(frames.back().find(R"("seats":[1,2,0])"), std::string::npos) << frames.back();
+  answerPing(1, 0, 2ms);
+  EXPECT_TRUE(hub.seats()[0].connected);
+  EXPECT_TRUE(hub.takeWake());
+}
+
 TEST_F(HubCoreTest, ATokenGivesTheSeatBackUntilTheHostFreesIt) {
   join(1, 3);
   std::vector<std::string> frames = framesTo(1);
@@ -62,6 +88,29 @@ TEST_F(HubCoreTest, ATokenGivesTheSeatBackUntilTheHostFreesIt) {
   EXPECT_FALSE(hub.seating().seats()[2].taken);
   EXPECT_EQ(send(5, "join ACDE 0 " + token), Received::accepted);
   EXPECT_EQ(hub.seating().seatOf(5), 2);  // the token seats no more: a new seat, the first free
+}
+
+TEST_F(HubCoreTest, AFreedSeatGoesToTheFirstWatcherWhoAsksAndTheFreedPhoneHearsWhy) {
+  for (ConnectionId phone = 1; phone <= 5; ++phone) join(phone);
+  EXPECT_EQ(send(4, "play 0"), Received::accepted);  // nothing free: still watching
+  EXPECT_EQ(hub.seating().seatOf(4), 0);
+  EXPECT_EQ(send(1, "play 0"), Received::dropped);  // already sits
+  framesTo(0);
+  const std::string freedToken = hub.seating().tokenOf(3);
+  hub.freeSeat(3);
+  EXPECT_EQ(framesTo(3).front(), seatText(0, freedToken, "freed"));
+  EXPECT_EQ(send(5, "play 1"), Received::accepted);  // seat 1 is taken: the free one
+  EXPECT_EQ(send(4, "play 0"), Received::accepted);  // too late
+  EXPECT_EQ(hub.seating().seatOf(5), 3);
+  EXPECT_EQ(hub.seating().seatOf(4), 0);
+  EXPECT_NE(hub.seating().tokenOf(5), freedToken);
+  EXPECT_TRUE(hub.takeWake());
+  std::vector<std::string> frames = framesTo(5);
+  EXPECT_NE(std::find(frames.begin(), frames.end(), seatText(3, hub.seating().tokenOf(5))),
+            frames.end());
+  hub.disconnect(5);
+  EXPECT_EQ(send(6, "join ACDE 0 " + freedToken), Received::accepted);  // the old token: watches
+  EXPECT_EQ(hub.seating().seatOf(6), 0);
 }
 
 TEST_F(HubCoreTest, APhoneBuzzesOnlyWhileTheRoundWaitsForItsPlayer) {

@@ -34,6 +34,11 @@ TEST(PhoneMessage, ReadsEachMessageOfTheList) {
   EXPECT_EQ(pong->id, 4294967295u);
   EXPECT_EQ(pong->stamp, 7);
 
+  auto play = parseMessage("play 3");
+  ASSERT_TRUE(play);
+  EXPECT_EQ(play->kind, Message::Kind::play);
+  EXPECT_EQ(play->seat, 3);
+
   for (auto [frame, key] :
        {std::pair{"key A", "A"}, {"key Z", "Z"}, {"key back", "\b"}, {"key enter", "\r"}}) {
     auto m = parseMessage(frame);
@@ -79,6 +84,10 @@ TEST(PhoneMessage, RefusesEverythingElse) {
                                                            "pong 4294967296 1",
                                                            "pong x 1",
                                                            "pong 1 1 1",
+                                                           "play",
+                                                           "play 4",
+                                                           "play 01",
+                                                           "play 1 1",
                                                            "BUZZ 1",
                                                            "hello",
                                                            "buzz\t1",
@@ -98,7 +107,8 @@ TEST(PhoneMessage, RandomFramesGiveOnlyMessagesOfTheList) {
                                "key A",
                                "key enter",
                                "key back",
-                               "pong 12 99.25"};
+                               "pong 12 99.25",
+                               "play 0"};
   int accepted = 0;
   for (int i = 0; i < 200000; ++i) {
     std::string frame = seeds[random() % std::size(seeds)];

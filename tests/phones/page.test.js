@@ -1,7 +1,7 @@
 'use strict';
 // The phone's page in headless chromium, as phones, against a hub on 127.0.0.1 that page_host
-// runs: joining by the code, the buzz button, the on-page keyboard, the other screens, a reload;
-// every screen checked by axe-core.
+// runs: joining by the code, the buzz button, the on-page keyboard, the other screens, a reload,
+// the hub's end; every screen checked by axe-core.
 const assert = require('node:assert');
 const {spawn} = require('node:child_process');
 const readline = require('node:readline');
@@ -300,7 +300,7 @@ test('after a lost network the page is back in its seat as soon as the network i
   assert.ok(Date.now() - back < 2000);
 });
 
-test('a reload keeps the seat; a lost hub shows the reconnecting overlay', async () => {
+test('a reload keeps the seat; a hub that ends says so, and the page looks for it quietly', async () => {
   const [{page}] = phones;
   await page.reload();
   await until('Speler 1 again', async () => (await text(page, 'me')) === 'Speler 1');
@@ -308,8 +308,13 @@ test('a reload keeps the seat; a lost hub shows the reconnecting overlay', async
   assert.equal(await answer('seats'), '2 2 0');
   await until('the video again', async () =>
     page.$eval('#keepawake', (v) => !v.paused && v.readyState >= 2));
+  const sockets = await page.evaluate(() => window.sockets.length);
   tell('quit');
-  await until('the overlay', async () => (await text(page, 'reconnecting')) !== null);
+  await until('the end', async () => /afgelopen/.test((await text(page, 'ended')) || ''));
+  await until('another attempt', async () =>
+    (await page.evaluate(() => window.sockets.length)) > sockets + 1);
+  assert.equal(await text(page, 'reconnecting'), null);
+  assert.match(await text(page, 'ended'), /afgelopen/);
   assert.ok(await page.$eval('#keepawake', (v) => v.paused), 'the video stops with the game');
   await accessible(page);
 });

@@ -5,7 +5,9 @@
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace phones {
 namespace {
@@ -156,7 +158,22 @@ bool TestPhone::closedWithin(std::chrono::milliseconds timeout) {
 int jsonNumber(const std::string& frame, const std::string& name) {
   std::size_t at = frame.find("\"" + name + "\":");
   if (at == std::string::npos) return -1;
-  return std::atoi(frame.c_str() + at + name.size() + 3);
+  at += name.size() + 3;
+  if (at >= frame.size() || frame[at] < '0' || frame[at] > '9') return -1;  // not a number
+  return std::atoi(frame.c_str() + at);
+}
+
+std::vector<int> jsonList(const std::string& frame, const std::string& name) {
+  std::size_t at = frame.find("\"" + name + "\":[");
+  if (at == std::string::npos) return {};
+  std::vector<int> list;
+  const char* next = frame.c_str() + at + name.size() + 4;
+  while (*next >= '0' && *next <= '9') {
+    char* end = nullptr;
+    list.push_back(static_cast<int>(std::strtol(next, &end, 10)));
+    next = *end == ',' ? end + 1 : end;
+  }
+  return list;
 }
 
 std::string jsonString(const std::string& frame, const std::string& name) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace phones {
 
@@ -43,8 +44,10 @@ class TestPhone {
   std::unique_ptr<Impl> impl_;
 };
 
-// The number in a JSON frame's field `name` ("seat":2 gives 2), or -1.
+// The number in a JSON frame's field `name` ("seat":2 gives 2), or -1 when it holds none.
 int jsonNumber(const std::string& frame, const std::string& name);
+// The numbers of a field that holds a list of them ("seats":[0,2,0]); empty when there is none.
+std::vector<int> jsonList(const std::string& frame, const std::string& name);
 std::string jsonString(const std::string& frame, const std::string& name);
 
 }  // namespace phones

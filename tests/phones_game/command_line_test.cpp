@@ -23,25 +23,29 @@ TEST(PhonesCommandLine, PhonesAreOffUnlessAskedFor) {
   EXPECT_FALSE(read({"--window"}).phones);
 }
 
+// 8021 in use gives way to one of the next, since nobody asked for it; a port asked for does not.
 TEST(PhonesCommandLine, ThePortAndTheAddressAreTakenAsGiven) {
   struct Case {
     std::vector<std::string> args;
     std::uint16_t port;
+    int portsToTry;
     std::string bind;
     Platform platform;
   } cases[] = {
-      {{"--phones"}, 8021, "", Platform::terminal},
-      {{"--phones=9000", "--window"}, 9000, "", Platform::window},
-      {{"--phones-bind=127.0.0.1"}, 8021, "127.0.0.1", Platform::terminal},
-      {{"--terminal", "--phones=65535", "--phones-bind=::1"}, 65535, "::1", Platform::terminal},
-      {{"--phones=1", "--phones"}, 1, "", Platform::terminal},
-      {{"--phones=0"}, 0, "", Platform::terminal},  // a free port: the program says which
+      {{"--phones"}, 8021, 10, "", Platform::terminal},
+      {{"--phones=9000", "--window"}, 9000, 1, "", Platform::window},
+      {{"--phones-bind=127.0.0.1"}, 8021, 10, "127.0.0.1", Platform::terminal},
+      {{"--terminal", "--phones=65535", "--phones-bind=::1"}, 65535, 1, "::1", Platform::terminal},
+      {{"--phones=1", "--phones"}, 1, 1, "", Platform::terminal},
+      {{"--phones=8021"}, 8021, 1, "", Platform::terminal},
+      {{"--phones=0"}, 0, 1, "", Platform::terminal},  // a free port: the program says which
   };
-  for (const auto& [args, port, bind, platform] : cases) {
+  for (const auto& [args, port, portsToTry, bind, platform] : cases) {
     CommandLine line = read(args);
     ASSERT_TRUE(line.phones) << args[0];
     EXPECT_EQ(line.status, -1);
     EXPECT_EQ(line.phones->port, port) << args[0];
+    EXPECT_EQ(line.phones->portsToTry, portsToTry) << args[0];
     EXPECT_EQ(line.phones->bindAddress, bind);
     EXPECT_EQ(line.platform, platform);
   }

@@ -4,7 +4,8 @@
 // says the same; two of them play a game (a buzz, a wrong word, a right word) with the scores on
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
 // a mashed buzz types nothing, IJ types Y, a phone held sideways plays; axe-core finds nothing
-// wrong on any of their screens; a reload keeps the seat.
+// wrong on any of their screens; a reload keeps the seat; a freed seat goes to a watcher; the
+// program's end is said on every phone.
 const assert = require('node:assert');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
@@ -99,6 +100,26 @@ test('the phones join by the code on the join screen, and its QR code says the s
   assert.ok(await standsAt(16, 40, 'Kijkers: 1'));
 });
 
+// A buzz on `page` for `player`, once its DRUK shows: the points at stake, read once the big
+// screen's entry box stands (the points stand still from then on).
+async function buzzIn(page, player) {
+  await until('the buzz', async () => /^DRUK/.test((await text(page, 'buzz')) || ''));
+  await (await page.$('#buzz')).tap();
+  await until('the field', async () => (await text(page, 'answer')) !== null);
+  assert.ok(await standsAt(19, 26, `Speler ${player}`));
+  const stake = Number((await screen())[22].slice(67, 69));
+  await sleep(keyboardRest);
+  return stake;
+}
+// The words whose letters the round's band lists, once the round's buzz prompt stands on the big
+// screen (the band is drawn before it; a phone hears of the round sooner than the terminal shows
+// it).
+async function wordsOfRound(round) {
+  assert.ok(await standsAt(2, 35, `Woord :${String(round).padStart(2)}`));
+  assert.ok(await standsAt(18, 7, 'DRUK OP DE VOLGENDE TOETS'));
+  return (await ask('word')).trim().split(' ');
+}
+
 test('two players play on their phones, the third and the fourth watch', async () => {
   const [one, two, three, four] = phones.map((p) => p.page);
   await type('\r');
@@ -109,8 +130,8 @@ test('two players play on their phones, the third and the fourth watch', async (
 
   // Round 1: player 1 buzzes on the phone and types a wrong word on the phone's keyboard.
   await until('the buzz', async () => /^DRUK/.test((await text(one, 'buzz')) || ''));
+  await until('the third watching', async () => /kijkt mee/.test((await text(three, 'status')) || ''));
   assert.equal(await text(three, 'buzz'), null);
-  assert.match(await text(three, 'status'), /kijkt mee/);
   // A thumb on the button that lifts only once the field has opened, as a real one does: the
   // keyboard that now stands under it takes no letter from the lift.
   const box = await one.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
@@ -122,7 +143,8 @@ test('two players play on their phones, the third and the fourth watch', async (
   await accessible([one, two, three, four]);
   assert.equal(await ask('cursor'), 'true');
   const stake = Number((await screen())[22].slice(67, 69));
-  assert.match(await text(two, 'status'), /Speler 1 geeft antwoord/);
+  await until('the second seeing who answers', async () =>
+    /Speler 1 geeft antwoord/.test((await text(two, 'status')) || ''));
   await sleep(keyboardRest);
   await tapAll(one, ['Q', 'Q', 'Q']);
   assert.ok(await standsAt(21, 28, 'QQQ'));
@@ -139,33 +161,46 @@ test('two players play on their phones, the third and the fourth watch', async (
   await until('the word', async () => /^Het woord was [A-Z]+\.$/.test(await text(four, 'word')));
   await accessible([one, two, four]);
 
-  // Round 2: player 2 holds the phone sideways, mashes the buzz, types IJ, then the word the
-  // letter band lists.
+  // Then player 2 holds the phone sideways, mashes the buzz, types IJ, then the word the letter
+  // band lists. A few words of the list are anagrams of another (ZESENVYFTIG, VYFENZESTIG), whose
+  // band names both: in such a round player 1 answers wrong again, and the next round is played.
   await two.emulate(puppeteer.KnownDevices['Pixel 5 landscape']);
-  assert.ok(await standsAt(2, 35, 'Woord : 2'));
-  await until('the buzz', async () => /^DRUK/.test((await text(two, 'buzz')) || ''));
-  const [word] = (await ask('word')).trim().split(' ');
-  const buzz = await two.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
-  for (const pause of [0, 120, 200]) {
-    await sleep(pause);
-    await two.touchscreen.tap(buzz.x + buzz.width / 2, buzz.y + buzz.height / 2);
+  let total = stake;
+  for (let round = 2; ; ++round) {
+    const words = await wordsOfRound(round);
+    if (words.length > 1) {
+      total += await buzzIn(one, 1);
+      await tapAll(one, ['Q', 'OK']);
+      assert.ok(await standsAt(23, 26, 'F O U T'));
+      assert.ok(await standsAt(19, 61, scoreLine(2, total)));
+      continue;
+    }
+    const [word] = words;
+    await until('the buzz', async () => /^DRUK/.test((await text(two, 'buzz')) || ''));
+    const buzz = await two.$eval('#buzz', (e) => e.getBoundingClientRect().toJSON());
+    for (const pause of [0, 120, 200]) {
+      await sleep(pause);
+      await two.touchscreen.tap(buzz.x + buzz.width / 2, buzz.y + buzz.height / 2);
+    }
+    await until('the field', async () => (await text(two, 'answer')) !== null);
+    assert.ok(await standsAt(19, 26, 'Speler 2'));
+    assert.equal(await ask('cursor'), 'true');
+    total += Number((await screen())[22].slice(67, 69));
+    await sleep(keyboardRest);
+    assert.equal((await screen())[20].slice(27, 27 + word.length).trim(), '', 'the mashing typed');
+    await tapAll(two, ['IJ']);
+    assert.ok(await standsAt(21, 28, 'Y'));
+    await accessible([two]);
+    await tapAll(two, ['⌫', ...word, 'OK']);
+    assert.ok(await standsAt(23, 26, 'G O E D'));
+    await until('the verdict on the phones', async () =>
+      (await text(two, 'status')) === 'Goed!' &&
+        (await text(one, 'status')) === 'Speler 2 heeft het goed.');
+    assert.ok(await standsAt(19, 61, scoreLine(2, total)));
+    await until('the scores on the phone', async () =>
+      ((await text(two, 'scores')) || '').includes(`Speler 2: ${total}`));
+    break;
   }
-  await until('the field', async () => (await text(two, 'answer')) !== null);
-  assert.equal(await ask('cursor'), 'true');
-  const points = Number((await screen())[22].slice(67, 69));
-  await sleep(keyboardRest);
-  assert.equal((await screen())[20].slice(27, 27 + word.length).trim(), '', 'the mashing typed');
-  await tapAll(two, ['IJ']);
-  assert.ok(await standsAt(21, 28, 'Y'));
-  await accessible([two]);
-  await tapAll(two, ['⌫', ...word, 'OK']);
-  assert.ok(await standsAt(23, 26, 'G O E D'));
-  await until('the verdict on the phones', async () =>
-    (await text(two, 'status')) === 'Goed!' &&
-      (await text(one, 'status')) === 'Speler 2 heeft het goed.');
-  assert.ok(await standsAt(19, 61, scoreLine(2, stake + points)));
-  await until('the scores on the phone', async () =>
-    (await text(two, 'scores')).includes(`Speler 2: ${stake + points}`));
   await two.emulate(puppeteer.KnownDevices['Pixel 5']);
 });
 
@@ -173,12 +208,41 @@ test('a reload keeps the seat', async () => {
   const two = phones[1].page;
   await two.reload();
   await until('Speler 2 again', async () => (await text(two, 'me')) === 'Speler 2');
-  // The game goes on; the host ends it and the program.
+});
+
+test('a seat the host frees goes to the watcher who taps Meespelen; the freed phone hears why', async () => {
+  const [, , three, four] = phones.map((p) => p.page);
+  // The game goes on; the host ends it and opens the join screen again (F2).
   await type('\x1b');
   assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
   await type('J');
   assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  assert.equal(await text(four, 'meespelen'), null);  // every seat is taken
+  await type('\x1bOQ');
+  assert.ok(await standsAt(14, 40, 'Speler 3: telefoon'));
+  await type('3\x1b[3~');  // seat 3, Delete
+  assert.ok(await standsAt(14, 40, 'Speler 3: vrij'));
+  await until('the reason on the freed phone', async () => (await text(three, 'me')) === 'Je kijkt mee' &&
+    /vrijgemaakt/.test((await text(three, 'why')) || ''));
+  assert.equal(await text(three, 'meespelen'), null);
+  await until('the offer', async () => (await text(four, 'meespelen')) === 'Meespelen');
+  await accessible([three, four]);
+  await tapAll(four, ['Meespelen']);
+  await until('the seat', async () => (await text(four, 'me')) === 'Speler 3');
+  assert.ok(await standsAt(14, 40, 'Speler 3: telefoon'));
+  assert.ok(await standsAt(16, 40, 'Kijkers: 1'));
+  await until('no more offer', async () => (await text(four, 'meespelen')) === null);
+  await type('\r');
+  assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+});
+
+test('the end of the program is said on every phone', async () => {
   await type('9');
   assert.equal(await ask('exit'), '0');
+  for (const phone of phones) {
+    await until('the end on a phone', async () => /afgelopen/.test((await text(phone.page, 'ended')) || ''));
+    assert.equal(await text(phone.page, 'reconnecting'), null);
+  }
+  await accessible(phones.map((p) => p.page));
   for (const phone of phones) assert.deepEqual(phone.errors, []);
 });

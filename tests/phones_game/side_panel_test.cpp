@@ -54,3 +54,23 @@ TEST(SidePanel, StandsBesideThePictureWhereTheWindowIsWideEnough) {
     EXPECT_EQ(pictureAndPanel(width, height, 0).picture, pictureArea(width, height));
   }
 }
+
+// With the panel the window opens at 16:9, where the panel stands beside the picture; without,
+// at the picture's own 4:3.
+TEST(SidePanel, TheWindowOpensWideEnoughForItWhenItIsThere) {
+  struct Case {
+    int roomWidth, roomHeight;
+    bool withPanel;
+    Area size;
+  } cases[] = {
+      {1920, 1050, false, {0, 0, 1400, 1050}}, {1920, 1080, false, {0, 0, 1440, 1080}},
+      {1920, 1050, true, {0, 0, 1866, 1049}},  {2560, 1400, true, {0, 0, 1920, 1080}},
+      {1024, 700, true, {0, 0, 1024, 576}},    {1024, 700, false, {0, 0, 933, 699}},
+  };
+  for (const auto& [roomWidth, roomHeight, withPanel, size] : cases) {
+    Area first = firstWindowSize(roomWidth, roomHeight, withPanel);
+    EXPECT_EQ(first, size) << roomWidth << "x" << roomHeight << (withPanel ? " with" : "");
+    SideBySide placed = pictureAndPanel(first.width, first.height, sidePanelColumns);
+    EXPECT_EQ(placed.panel.width > 0, withPanel) << roomWidth << "x" << roomHeight;
+  }
+}

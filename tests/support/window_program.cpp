@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "platform/raster/raster.h"
+#include "platform/side_panel.h"
 #include "platform/window/window_layout.h"
 
 namespace {
@@ -106,6 +107,11 @@ ShownCell cellIn(const Picture& picture, const Area& area, int index, int origin
   return readCell(colours);
 }
 
+Area pictureIn(int width, int height, bool withPanel) {
+  return withPanel ? pictureAndPanel(width, height, sidePanelColumns).picture
+                   : pictureArea(width, height);
+}
+
 }  // namespace
 
 std::string ShownScreen::text(int row, int column, int length) const {
@@ -120,9 +126,9 @@ std::string ShownScreen::text(int row, int column, int length) const {
   return text;
 }
 
-ShownScreen readScreen(const Picture& picture) {
+ShownScreen readScreen(const Picture& picture, bool withPanel) {
   ShownScreen screen;
-  Area area = pictureArea(picture.width, picture.height);
+  Area area = pictureIn(picture.width, picture.height, withPanel);
   for (int i = 0; i < screenCellCount; ++i)
     screen.cells[static_cast<std::size_t>(i)] = cellIn(picture, area, i);
   return screen;
@@ -136,7 +142,7 @@ std::optional<ShownCell> WindowProgram::cellNow(int row, int column) const {
     windowWidth_ = place->width;
     windowHeight_ = place->height;
   }
-  Area area = pictureArea(windowWidth_, windowHeight_);
+  Area area = pictureIn(windowWidth_, windowHeight_, withPanel_);
   int index = (row - 1) * screenColumns + column - 1;
   int left = (column - 1) * cellWidth, top = (row - 1) * cellHeight;
   Area part{acrossIn(area, left), downIn(area, top), 0, 0};
@@ -158,7 +164,7 @@ ShownCell asShown(std::uint8_t code, int foreground, int background) {
 }
 
 WindowProgram::WindowProgram(const VirtualDisplay& display, const WindowLaunch& launch)
-    : display_(display) {
+    : display_(display), withPanel_(launch.withPanel) {
   std::map<std::string, std::string> variables{{"LANG", "C.UTF-8"}, {"SDL_AUDIODRIVER", "dummy"}};
   if (launch.withDisplay) variables["DISPLAY"] = display.name();
 #ifdef __SANITIZE_ADDRESS__
@@ -220,7 +226,7 @@ std::optional<ShownScreen> WindowProgram::screen() const {
   if (!picture) return std::nullopt;
   windowWidth_ = picture->width;
   windowHeight_ = picture->height;
-  return readScreen(*picture);
+  return readScreen(*picture, withPanel_);
 }
 
 bool WindowProgram::waitForTextAt(int row, int column, std::string_view text,

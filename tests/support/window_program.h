@@ -37,9 +37,10 @@ struct ShownScreen {
   std::string text(int row, int column, int length) const;
 };
 
-// Reads the screen from a screenshot of the window: the picture at 4:3 in its middle, each of
-// its 720x400 pixels taken at its centre as the nearest colour of the palette.
-ShownScreen readScreen(const Picture& picture);
+// Reads the screen from a screenshot of the window: the picture at 4:3 in its middle (or beside
+// the phones' panel), each of its 720x400 pixels taken at its centre as the nearest colour of
+// the palette.
+ShownScreen readScreen(const Picture& picture, bool withPanel = false);
 // How `code` in these colours reads back from a window that shows it rightly.
 ShownCell asShown(std::uint8_t code, int foreground, int background);
 
@@ -49,6 +50,7 @@ struct WindowLaunch {
   // and these; stdin and stdout are /dev/null.
   std::vector<std::string> environment{};
   bool withDisplay = true;  // false: no DISPLAY at all
+  bool withPanel = false;   // the phones' panel stands beside the picture
 };
 
 class WindowProgram {
@@ -95,6 +97,7 @@ class WindowProgram {
   pid_t pid_ = -1;
   int errorPipe_ = -1;
   unsigned long window_ = 0;
+  bool withPanel_ = false;
   mutable int windowWidth_ = 0, windowHeight_ = 0;  // as the last screen() found it
   std::optional<int> status_;
   std::string errors_;

@@ -19,6 +19,8 @@
   let pause = 250;         // before the next attempt to reconnect, growing
   let retry = null;
   let silence = null;      // gives up a socket that has heard nothing for too long
+  let over = false;        // the program has said it ended: look for it again quietly
+  let freed = false;       // the host freed this phone's seat: it is not offered another
   let heard = 0;           // performance.now() of the last frame from the hub
 
   const codeFromPath = /^\/J\/([A-Za-z]{4})$/.exec(location.pathname);
@@ -39,6 +41,7 @@
     awake.start();  // the tap lets the page play the video that keeps the screen on
     join();
   });
+  $('meespelen').addEventListener('click', () => send('play 0'));
 
   function send(text) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(text);
@@ -83,6 +86,7 @@
       else if (m.type === 'state') { state = m; render(); }
       else if (m.type === 'late') { late = true; render(); }
       else if (m.type === 'refused') refused(m.reason);
+      else if (m.type === 'ended') ended();
     };
     s.onclose = () => {
       clearTimeout(giveUp);
@@ -94,7 +98,7 @@
     clearTimeout(silence);
     socket = null;
     awake.stop();
-    if (seat >= 0) $('reconnecting').hidden = false;
+    if (seat >= 0 && !over) $('reconnecting').hidden = false;
     retry = setTimeout(connect, pause);
     pause = Math.min(pause * 2, 5000);
   }
@@ -111,7 +115,16 @@
     }, 5000);
   }
 
+  // The seat and the code are kept: a program started again on this address takes them back.
+  function ended() {
+    over = true;
+    $('reconnecting').hidden = true;
+    $('ended').hidden = false;
+  }
+
   function refused(reason) {
+    over = false;
+    $('ended').hidden = true;
     if (reason === 'code') {
       $('refusal').textContent = 'Die code klopt niet. Kijk op het grote scherm.';
       sessionStorage.removeItem('lh-code');
@@ -125,9 +138,14 @@
   }
 
   function seated(m) {
+    if (m.why === 'freed') freed = true;
+    else if (m.seat) freed = false;
+    $('why').hidden = !freed;
     seat = m.seat;
     token = m.token;
     localStorage.setItem('lh-token', token);
+    over = false;
+    $('ended').hidden = true;
     $('reconnecting').hidden = true;
     $('join').hidden = true;
     $('seated').hidden = false;
@@ -248,6 +266,7 @@
     const ranked = s.screen === 'result' ? s.ranking.filter((p) => p >= 1 && p <= s.players) : [];
     list('ranking', ranked, s);
     setText('personal', ranked.length ? personal(s, ranked) : '');
+    $('meespelen').hidden = !(seat === 0 && !freed && s.seats.includes(0));
     $('still').hidden = !s.still;
     say(spoken(s, buzzing && !pressed, answering, ranked));
   }

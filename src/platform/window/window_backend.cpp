@@ -109,7 +109,7 @@ std::optional<std::string> WindowBackend::openVideo() {
 std::optional<std::string> WindowBackend::makeWindow() {
   SDL_Rect room{0, 0, 2 * modeWidth, 1080};
   SDL_GetDisplayUsableBounds(0, &room);
-  Area size = firstWindowSize(room.w, room.h - titleBarRoom);
+  Area size = firstWindowSize(room.w, room.h - titleBarRoom, !panelPixels_.empty());
   window_ =
       SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        std::max(size.width, smallestWidth), std::max(size.height, smallestHeight),

@@ -34,10 +34,14 @@ SideBySide pictureAndPanel(int windowWidth, int windowHeight, int panelColumns) 
   return placed;
 }
 
-Area firstWindowSize(int roomWidth, int roomHeight) {
-  if (roomWidth >= twiceWidth && roomHeight >= twiceHeight) return {0, 0, twiceWidth, twiceHeight};
-  Area fit = pictureArea(roomWidth, roomHeight);
-  return {0, 0, fit.width, fit.height};
+Area firstWindowSize(int roomWidth, int roomHeight, bool withPanel) {
+  // The picture's shape, or with the panel the shape of a wide screen.
+  const int across = withPanel ? 16 : aspectWidth, down = withPanel ? 9 : aspectHeight;
+  const int wantedWidth = twiceHeight * across / down;
+  if (roomWidth >= wantedWidth && roomHeight >= twiceHeight)
+    return {0, 0, wantedWidth, twiceHeight};
+  int width = std::min(roomWidth, roomHeight * across / down);
+  return {0, 0, width, width * down / across};
 }
 
 Prescale prescaleFor(Area picture) {

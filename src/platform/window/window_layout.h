@@ -26,8 +26,9 @@ struct SideBySide {
 SideBySide pictureAndPanel(int windowWidth, int windowHeight, int panelColumns);
 
 // The window's first size on a desktop with this much room: twice the mode (1440x1080) where it
-// fits, otherwise the largest 4:3 that fits.
-Area firstWindowSize(int roomWidth, int roomHeight);
+// fits, otherwise the largest 4:3 that fits. With the phones' panel beside the picture, 16:9 in
+// the same way (1920x1080), so that a latecomer finds the code during a game.
+Area firstWindowSize(int roomWidth, int roomHeight, bool withPanel = false);
 
 // Sharp scaling where the scale is not whole: the mode is first enlarged by whole pixels to this
 // many times its size in each direction (the scale rounded up), then smoothed down to the area,
