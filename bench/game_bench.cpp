@@ -1,6 +1,7 @@
 // A game's figures. In the real letterhutsels on a pseudo-terminal, with a real sound server and
 // with SDL's disk driver: what the reveal costs in CPU and wakeups, in write calls and bytes on the
-// terminal, how regular its steps are, how soon a typed letter shows. On the virtual console: the
+// terminal, how regular its steps are, how soon a typed letter shows; the bytes again over a fixed
+// set of words, on the terminal backend with seeds of its own. On the virtual console: the
 // CPU of a whole game, and the memory a hundred games leave behind.
 #include <poll.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,14 +67,14 @@ bool startOnePlayerGame(PtyTerminal& terminal) {
 }
 
 // Follows arrangements 30 down to 0 as they appear. The write calls are read a moment later: the
-// kernel counts a write once its bytes are already on their way.
-std::vector<Step> followReveal(PtyTerminal& terminal, const SoundSystem& sound) {
+// kernel counts a write once its bytes are already on their way. Without `sound`, no usage.
+std::vector<Step> followReveal(PtyTerminal& terminal, const SoundSystem* sound) {
   std::vector<Step> steps;
   for (int points = 30; points >= 0; --points) {
     std::string shown = (points < 10 ? " " : "") + std::to_string(points);
     if (!terminal.waitForTextAt(23, 68, shown, 5s)) return {};
     Step step{terminal.lastArrival(), terminal.output().size(), 0, terminal.cells(),
-              sound.sample(terminal.pid())};
+              sound ? sound->sample(terminal.pid()) : SoundSystem::Sample{}};
     terminal.settle(writeCountDelay);
     step.writesSoFar = terminal.writeCalls();
     steps.push_back(std::move(step));
@@ -82,20 +84,32 @@ std::vector<Step> followReveal(PtyTerminal& terminal, const SoundSystem& sound) 
 
 // The last step also clears the message box for the verdict: only steps 29 to 1 count. The bound
 // of the first lets the cursor and the colours start wherever suits it best.
-void reportRevealOutput(const std::vector<Step>& steps, int columns) {
-  std::vector<double> writes;
+struct RevealBytes {
   std::size_t bytes = 0, fewest = 0;
+  std::vector<double> writes;  // write calls of each step
+};
+RevealBytes revealBytes(const std::vector<Step>& steps, int columns) {
+  RevealBytes counted;
   FewestBytes bound(columns);
   for (std::size_t i = 1; i + 1 < steps.size(); ++i) {
-    writes.push_back(static_cast<double>(steps[i].writesSoFar - steps[i - 1].writesSoFar));
-    bytes += steps[i].bytesSoFar - steps[i - 1].bytesSoFar;
-    fewest += bound.between(steps[i - 1].cells, steps[i].cells);
+    counted.writes.push_back(static_cast<double>(steps[i].writesSoFar - steps[i - 1].writesSoFar));
+    counted.bytes += steps[i].bytesSoFar - steps[i - 1].bytesSoFar;
+    counted.fewest += bound.between(steps[i - 1].cells, steps[i].cells);
   }
+  return counted;
+}
+
+// The ratio of bytes to the fewest possible moves with the word drawn: revealBytesOverWords holds
+// it to its goal over a fixed set of words; here it is this word's.
+void reportRevealOutput(const std::vector<Step>& steps, int columns) {
+  RevealBytes counted = revealBytes(steps, columns);
+  const std::vector<double>& writes = counted.writes;
   figure("write calls per reveal step, median", median(writes), "", 1);
   figure("write calls per reveal step, most", *std::max_element(writes.begin(), writes.end()), "",
          1);
-  reading("bytes per reveal step", static_cast<double>(bytes) / writes.size(), "B");
-  figure("bytes per reveal step / fewest possible", static_cast<double>(bytes) / fewest, "", 1.3);
+  reading("bytes per reveal step", static_cast<double>(counted.bytes) / writes.size(), "B");
+  reading("bytes per reveal step / fewest possible, this word",
+          static_cast<double>(counted.bytes) / counted.fewest, "");
 }
 
 // How late this machine wakes a bare sleep of one tick, measured beside the program: a step can be
@@ -197,7 +211,7 @@ void gameOnATerminal() {
       return;
     }
     WakeLatency wakeLatency;
-    std::vector<Step> steps = followReveal(terminal, sound);
+    std::vector<Step> steps = followReveal(terminal, &sound);
     wakeLatency.report();
     if (steps.empty()) {
       unmeasured(what, "an arrangement did not come");
@@ -208,6 +222,40 @@ void gameOnATerminal() {
     reportStepTimes(steps);
     if (!typed) typed = typeIntoTheField(terminal);
   });
+}
+
+// The bytes of the reveal over the words of a fixed set of seeds, all revealed at once: the ratio
+// to the fewest possible over them all against its goal, and how far the words lie apart.
+void revealBytesOverWords() {
+  constexpr int words = 8;
+  std::vector<std::optional<RevealBytes>> counted(words);
+  {
+    std::vector<std::jthread> reveals;
+    for (int seed = 1; seed <= words; ++seed)
+      reveals.emplace_back([seed, &counted] {
+        PtyTerminal terminal({.arguments = {std::to_string(seed)}, .program = LH_SEEDED_TERMINAL});
+        if (!startOnePlayerGame(terminal)) return;
+        std::vector<Step> steps = followReveal(terminal, nullptr);
+        if (!steps.empty()) counted[seed - 1] = revealBytes(steps, terminal.columns());
+      });
+  }
+  std::size_t bytes = 0, fewest = 0;
+  std::vector<double> ratios;
+  for (const auto& word : counted) {
+    if (!word) {
+      unmeasured("bytes per reveal step / fewest possible", "a seeded game did not reveal");
+      return;
+    }
+    bytes += word->bytes;
+    fewest += word->fewest;
+    ratios.push_back(static_cast<double>(word->bytes) / word->fewest);
+  }
+  const std::string what =
+      "bytes per reveal step / fewest possible, " + std::to_string(words) + " fixed words";
+  figure(what, static_cast<double>(bytes) / fewest, "", 1.3);
+  reading("  the words' lowest", *std::min_element(ratios.begin(), ratios.end()), "");
+  reading("  the words' median", median(ratios), "");
+  reading("  the words' highest", *std::max_element(ratios.begin(), ratios.end()), "");
 }
 
 // What each round of the scripted game does.
@@ -385,6 +433,8 @@ void hundredGames() {
 
 RegisterBenchmark terminalBenchmark("game: the reveal and the answer field on a terminal",
                                     gameOnATerminal);
+RegisterBenchmark bytesBenchmark("game: the reveal's bytes over fixed words on a terminal",
+                                 revealBytesOverWords);
 RegisterBenchmark cpuBenchmark("game: a whole game on the virtual console", wholeGameCpu);
 RegisterBenchmark memoryBenchmark("game: a hundred games on the virtual console", hundredGames);
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process_stats.h"
@@ -19,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view prompt = "Kies een mogelijkheid";
 constexpr int startRuns = 15;
+constexpr const char* vimProgram = "/usr/bin/vim";
 constexpr auto settling = 3s;  // the start's work and a fresh sound server's first stream
 constexpr auto restTime = 20s;
 
@@ -29,22 +33,61 @@ bool menuComplete(PtyTerminal& terminal, std::chrono::milliseconds timeout) {
          terminal.waitForTextAt(17, 31, "9. Einde programma", timeout);
 }
 
+// The time from the start of a process on a new pseudo-terminal until `complete` holds.
+std::optional<double> startMilliseconds(const Launch& launch,
+                                        const std::function<bool(PtyTerminal&)>& complete,
+                                        std::string_view quit) {
+  auto start = Clock::now();
+  PtyTerminal terminal(launch);
+  if (!complete(terminal)) return std::nullopt;
+  double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  terminal.send(quit);
+  terminal.waitForExit();
+  return milliseconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Vim's first screen as it shows it without a file or settings: its intro over the empty lines.
+bool vimScreenComplete(PtyTerminal& terminal) {
+  return terminal.waitForText("VIM - Vi IMproved", 5s) && terminal.waitForTextAt(24, 1, "~", 5s);
+}
+
+// The game's start beside vim's, run for run, so that the machine's load weighs on both alike.
 void startToMenu() {
-  std::vector<double> milliseconds;
+  const std::string what = "start to a complete title screen and menu";
+  bool vim = access(vimProgram, X_OK) == 0;
+  Launch vimLaunch{.program = vimProgram};
+  vimLaunch.arguments = {"-u", "NONE", "-i", "NONE", "-N", "-n"};
+  std::vector<double> game, editor;
   for (int run = 0; run < startRuns; ++run) {
-    auto start = Clock::now();
-    PtyTerminal terminal;
-    if (!menuComplete(terminal, 5s)) {
-      unmeasured("start to a complete title screen and menu", "the menu did not appear");
+    std::optional<double> started = startMilliseconds(
+        {}, [](PtyTerminal& terminal) { return menuComplete(terminal, 5s); }, "9");
+    if (!started) {
+      unmeasured(what, "the menu did not appear");
       return;
     }
-    milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    terminal.send("9");
-    terminal.waitForExit();
+    game.push_back(*started);
+    if (!vim) continue;
+    std::optional<double> vimStarted = startMilliseconds(vimLaunch, vimScreenComplete, ":qa!\r");
+    if (!vimStarted) {
+      unmeasured("vim's start to its first screen", "vim's screen did not appear");
+      vim = false;
+      continue;
+    }
+    editor.push_back(*vimStarted);
   }
-  std::sort(milliseconds.begin(), milliseconds.end());
-  figure("start to a complete title screen and menu (median of " + std::to_string(startRuns) + ")",
-         milliseconds[milliseconds.size() / 2], "ms", 50);
+  figure(what + " (median of " + std::to_string(startRuns) + ")", median(game), "ms", 50);
+  if (!vim) {
+    unmeasured(what + " / vim's start to its first screen",
+               std::string(vimProgram) + " is missing");
+    return;
+  }
+  reading("vim's start to its first screen (median, the same runs)", median(editor), "ms");
+  figure(what + " / vim's start to its first screen", median(game) / median(editor), "", 1.5);
 }
 
 // With each sound system: a desktop's sound server is what makes silence cost, or not.

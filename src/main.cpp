@@ -4,19 +4,21 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "command_line.h"
 #include "game/word_entry.h"
 #include "party/hub_desk.h"
+#include "party/panel_follower.h"
 #include "party/phone_keys.h"
 #include "party/phones_panel.h"
 #include "party/viewer_feed.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
-#include "platform/window/window_backend.h"
+#include "platform/window_module.h"
 #include "shell/failure_screen.h"
 #include "shell/join_screen.h"
 #include "shell/program_run.h"
@@ -26,26 +28,28 @@ namespace {
 
 using Notes = NotesToViewers<phones::Hub>;
 
+int refuse(const std::string& why) {
+  std::fprintf(stderr, "letterhutsels: %s\n", why.c_str());
+  return 1;
+}
+
 // Opens `screen` and runs the game (or `body`) on `keys`: the screen itself, or the screen with
 // the phones.
-template <class PlatformBackend>
 int openAndRun(PlatformBackend& screen, Backend& keys,
                const std::function<void()>& body = startUp) {
-  if (auto refusal = screen.open()) {
-    std::fprintf(stderr, "letterhutsels: %s\n", refusal->c_str());
-    return 1;
-  }
+  if (auto refusal = screen.open()) return refuse(*refusal);
   return runProgram(keys, body);
 }
 
 // The hub listens before the screen opens, so that a port in use is told on a plain stderr; the
 // screen then says it too, for a game started from the desktop's menu, and the program ends.
-template <class PlatformBackend>
 int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptions& options) {
   screen.enableWake();
   std::optional<phones::Hub> hub;
+  std::optional<HubDesk> desk;
   try {
     hub.emplace(options, [&screen] { screen.wake(); });
+    desk.emplace(*hub);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "letterhutsels: %s\n", error.what());
     std::string said = std::string("De telefoons kunnen niet meedoen: ") + error.what() + ".";
@@ -54,19 +58,12 @@ int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptio
   }
   std::fprintf(stderr, "letterhutsels: telefoons op %s met de code %s\n", hub->address().c_str(),
                hub->roomCode().c_str());
-  HubDesk desk(*hub);
-  joinDesk = &desk;
-  std::optional<SeatsNow> panelSeats;
-  auto followSeats = [&] {
-    SeatsNow now = desk.seatsNow();
-    if (panelSeats == now) return;
-    screen.showSidePanel(phonesPanel(desk.card(), now));
-    panelSeats = now;
-  };
+  joinDesk = &*desk;
   // Before the screen opens, so that a window opens wide enough for the panel.
-  screen.showSidePanel(phonesPanel(desk.card(), desk.seatsNow()));
+  screen.showSidePanel(phonesPanel(desk->card(), desk->seatsNow()));
+  PanelFollower panel(*desk, [&screen](const SidePanel& cells) { screen.showSidePanel(cells); });
   ScreenToViewers<phones::Hub> shown(screen, *hub);
-  PhoneKeys<phones::Hub> keys(shown, *hub, followSeats);
+  PhoneKeys<phones::Hub> keys(shown, *hub, [&panel](double now) { return panel.look(now); });
   screen.onStandingStill([&keys](bool standing) { keys.setStandingStill(standing); });
   notes.attach(&*hub);
   int status = openAndRun(screen, keys);
@@ -76,7 +73,6 @@ int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptio
   return status;
 }
 
-template <class PlatformBackend>
 int play(PlatformBackend& screen, Notes& notes, const std::optional<phones::HubOptions>& phones) {
   if (phones) return playWithPhones(screen, notes, *phones);
   return openAndRun(screen, screen);
@@ -97,10 +93,13 @@ int main(int argc, char** argv) {
   answerSeconds = commandLine.answerSeconds;
   Speaker speaker;
   Notes notes(speaker);  // the viewers hear what the speaker plays
+  std::unique_ptr<PlatformBackend> screen;
   if (commandLine.platform == Platform::window) {
-    WindowBackend backend(notes);
-    return play(backend, notes, commandLine.phones);
+    std::string why;
+    screen = openWindowModule(notes, why);
+    if (!screen) return refuse(why);
+  } else {
+    screen = std::make_unique<TerminalBackend>(notes);
   }
-  TerminalBackend backend(notes);
-  return play(backend, notes, commandLine.phones);
+  return play(*screen, notes, commandLine.phones);
 }

@@ -19,7 +19,8 @@ mk install DESTDIR="$work/stage" PREFIX=/usr
 root=$work/stage/usr
 icons=()
 for size in 16 32 48 64 128 256; do icons+=(share/icons/hicolor/${size}x$size/apps/letterhutsels.png); done
-files=(games/letterhutsels share/man/man6/letterhutsels.6.gz
+files=(games/letterhutsels lib/games/letterhutsels/letterhutsels-window.so
+  share/man/man6/letterhutsels.6.gz
   share/applications/letterhutsels.desktop share/icons/hicolor/scalable/apps/letterhutsels.svg
   "${icons[@]}" share/metainfo/invalid.letterhutsels.letterhutsels.metainfo.xml
   share/doc/letterhutsels/copyright share/doc/letterhutsels/changelog.gz
@@ -34,6 +35,10 @@ done
   fail "the installed example list does not play"
 version=$("$root/games/letterhutsels" --version)
 grep -q '^letterhutsels [0-9]' <<< "$version" || fail "--version"
+# The window's module is found where the install put it: without a display the window itself
+# says so, which only the module can.
+refusal=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/games/letterhutsels" --window 2>&1 || true)
+grep -q 'geen grafisch scherm' <<< "$refusal" || fail "the window's module was not opened: $refusal"
 
 # The man page renders without a single warning, has the sections of a game's page, credits the
 # original, and no Dutch word is hyphenated by English rules, however narrow the page.

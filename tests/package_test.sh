@@ -11,7 +11,8 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 contents=$(dpkg-deb -c "$deb")
 metainfo=./usr/share/metainfo/invalid.letterhutsels.letterhutsels.metainfo.xml
-for f in ./usr/games/letterhutsels ./usr/share/man/man6/letterhutsels.6.gz \
+for f in ./usr/games/letterhutsels ./usr/lib/games/letterhutsels/letterhutsels-window.so \
+    ./usr/share/man/man6/letterhutsels.6.gz \
     ./usr/share/applications/letterhutsels.desktop $metainfo \
     ./usr/share/icons/hicolor/scalable/apps/letterhutsels.svg \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/letterhutsels.png \
@@ -24,7 +25,8 @@ grep -q ' ./usr/local' <<< "$contents" && fail "installs under /usr/local"
 info=$(dpkg-deb -f "$deb" Package Section Depends)
 grep -q '^Package: letterhutsels' <<< "$info" || fail "package name"
 grep -q '^Section: games' <<< "$info" || fail "section"
-for lib in libncursesw6 libsdl2 libc6; do
+# libpulse0 and libqrencode4 are opened at run time, where shlibdeps cannot see them.
+for lib in libncursesw6 libsdl2 libc6 libpulse0 libqrencode4; do
   grep -q "$lib" <<< "$info" || fail "Depends lacks $lib"
 done
 # Read whole before the match: grep -q would leave early, and pipefail would count tar's SIGPIPE.

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "words/own_words.h"
 #include "words/spelling_check.h"
 
 namespace {
@@ -169,6 +172,35 @@ TEST(SpellingCheck, NamesTheWordsTheDictionaryLacksFoldedAsTheGameFoldsThem) {
   const Words words = {"AARDAPPEL", "WAARSCHYNLYK", "REUNISTEN",
                        "KOMKOMMER", "BEETHOVEN",    "PANNEKOEK"};
   EXPECT_EQ(unknownWords(words, dictionary), (std::vector<std::size_t>{3, 5}));
+}
+
+// Without the dictionary the check says so and the list is judged all the same; a list that cannot
+// play is refused as --words refuses it, after the lines that say why.
+TEST(SpellingCheck, WithoutADictionaryOrWithAListThatCannotPlay) {
+  const std::string path = testing::TempDir() + "lijst.txt";
+  struct Case {
+    std::string text;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"komkommer\n", 0,
+       path +
+           ", let op: maar 1 woord, dus in een spel van 10 ronden komen "
+           "woorden terug\n" +
+           path + ": 1 woord speelt mee\n",
+       "letterhutsels: /geen/woordenboek ontbreekt (het Debian-pakket wdutch): de spelling is "
+       "niet nagekeken\n"},
+      {"kat\n", 2, path + ", regel 1: KAT heeft 3 letters, een woord heeft er 9 tot 12\n",
+       "letterhutsels: " + path + " heeft geen woord van 9 tot 12 letters\n"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path) << c.text;
+    WordCheck check = checkWordFile(path, "/geen/woordenboek");
+    EXPECT_EQ(check.status, c.status) << c.text;
+    EXPECT_EQ(check.out, c.out);
+    EXPECT_EQ(check.err, c.err);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

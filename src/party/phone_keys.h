@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,20 +24,23 @@
 #include "shell/phone_phase.h"
 
 // `Hub` is phones::Hub, or a test's stand-in with its publish, takeKeys, keepKeyboardBuzz and
-// buzzDeadline. `onLook` runs at every look for keys, before the hub hears the phase (the panel
-// beside the game follows the seats there). `clock` tells the hub's time.
+// buzzDeadline. `onLook` runs at every look for keys with the screen's clock, before the hub hears
+// the phase (the panel beside the game follows the seats there); it returns when it wants to look
+// again on that clock (infinity for no such time), which ends the next wait by then. `clock`
+// tells the hub's time.
 template <class Hub>
 class PhoneKeys : public Backend {
  public:
   using Clock = phones::Clock;
 
   PhoneKeys(
-      Backend& keyboard, Hub& hub, std::function<void()> onLook = [] {},
+      Backend& keyboard, Hub& hub,
+      std::function<double(double)> onLook = [](double) { return noLook; },
       std::function<Clock::time_point()> clock = Clock::now)
       : keyboard_(keyboard), hub_(hub), onLook_(std::move(onLook)), clock_(std::move(clock)) {}
 
   void takeKeys(std::vector<std::string>& keys) override {
-    onLook_();
+    lookAgainAt_ = onLook_(keyboard_.now());
     publish();
     takeTyped(keys);
     awaitVerdict();
@@ -54,7 +58,7 @@ class PhoneKeys : public Backend {
   double now() override { return keyboard_.now() - stood_; }
   void waitUntil(double seconds) override {
     if (!later_.empty()) seconds = std::min(seconds, later_.front().at);
-    keyboard_.waitUntil(seconds + stood_);
+    keyboard_.waitUntil(std::min(seconds + stood_, lookAgainAt_));
   }
   std::uint32_t clockSeed() override { return keyboard_.clockSeed(); }
   void playTone(double start, double hz, double duration) override {
@@ -75,7 +79,10 @@ class PhoneKeys : public Backend {
 
   Backend& keyboard_;
   Hub& hub_;
-  std::function<void()> onLook_;
+  static constexpr double noLook = std::numeric_limits<double>::infinity();
+
+  std::function<double(double)> onLook_;
+  double lookAgainAt_ = noLook;
   std::function<Clock::time_point()> clock_;
   bool standing_ = false;
   bool racing_ = false;  // a keyboard buzz is in the race: what follows waits behind it

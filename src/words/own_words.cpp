@@ -49,7 +49,8 @@ WordCheck checkWordFile(const std::string& path, const std::string& dictionary) 
     return check;
   }
   check.out = notesOf(path + ", ", reading);
-  check.out += path + ": " + wordCountText(reading.words.size()) + " spelen mee\n";
+  const std::size_t count = reading.words.size();
+  check.out += path + ": " + wordCountText(count) + (count == 1 ? " speelt" : " spelen") + " mee\n";
   std::ifstream words(dictionary);
   if (!words) {
     check.err = "letterhutsels: " + dictionary +

@@ -396,7 +396,7 @@ TEST(NoSoundDevice, TheGamePlaysTheSame) {
   EXPECT_EQ(terminal.errors(), "");
 }
 
-// A field of /proc/<pid>/status in kB (VmRSS, VmHWM).
+// A number of /proc/<pid>/status: in kB (VmRSS, VmHWM), or a count (Threads).
 long statusKb(pid_t pid, std::string_view field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
@@ -439,9 +439,13 @@ TEST(ImpossibleSize, CostsNoMoreThanALargeScreenAndTheGameGoesOn) {
   EXPECT_EQ(quitFromAnywhere(terminal), 0) << terminal.screen();
 }
 
+// The sound system's libraries come after the first screen: a driver that is not there lets the
+// speaker give up for good, so that its start does not count as the paste's.
 TEST(Paste, OfAMegabyteAtTheMenuTakesNoMemoryBeyondTheTypeAhead) {
-  PtyTerminal terminal;
+  PtyTerminal terminal({.environment = {"SDL_AUDIODRIVER=none"}});
   ASSERT_TRUE(waitForMenu(terminal)) << terminal.screen();
+  ASSERT_TRUE(terminal.waitFor([&] { return statusKb(terminal.pid(), "Threads") == 1; }))
+      << "the speaker did not give up";
   long before = statusKb(terminal.pid(), "VmHWM");
   feed(terminal, std::string(1'000'000, 'x'));
   EXPECT_LT(statusKb(terminal.pid(), "VmHWM") - before, 2048) << "kB more at the peak";

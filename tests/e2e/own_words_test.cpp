@@ -95,6 +95,15 @@ TEST_F(OwnWords, AListThatPlaysIsToldOnStderrAndTheMenuFollows) {
       terminal.waitForTextAt(13, 19, "eerst drukt op zijn toets heeft 60 seconden de tijd"));
 }
 
+TEST_F(OwnWords, WithPhonesTheJoinScreenNamesTheList) {
+  const std::string list = file("spelling-week-3.txt", "komkommer pannekoek ijsbeertje");
+  PtyTerminal terminal({.arguments = {"--phones=0", "--phones-bind=127.0.0.1", "--words=" + list}});
+  EXPECT_TRUE(terminal.waitForTextAt(18, 40, "Woorden: spelling-week-3.txt, 3 woorden"))
+      << terminal.screen();
+  EXPECT_EQ(terminal.errors().rfind("letterhutsels: " + list + ", let op: maar 3 woorden", 0), 0u)
+      << terminal.errors();
+}
+
 TEST_F(OwnWords, AnAnswerTimeOutOfRangeIsAUsageError) {
   for (std::string value : {"9", "121", "", "25s", "-30"}) {
     Ended run = runToEnd({"--answer-time=" + value});

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,8 @@ class PhoneKeysTest : public VirtualConsoleTest {
     VirtualConsoleTest::SetUp();
     hub.clock = [this] { return hubTime(); };
     keys = std::make_unique<PhoneKeys<FakeHub>>(
-        *backend, hub, [] {}, [this] { return hubTime(); });
+        *backend, hub, [](double) { return std::numeric_limits<double>::infinity(); },
+        [this] { return hubTime(); });
     console.attach(*keys);
   }
 

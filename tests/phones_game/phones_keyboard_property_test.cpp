@@ -372,7 +372,7 @@ class PhonesKeyboardProperty : public VirtualConsoleTest {
       hub.arrive = [&phones] { phones.arrive(); };
       phones.join();
       PhoneKeys<LocalHub> keys(
-          phones, hub, [] {}, hub.clock);
+          phones, hub, [](double) { return std::numeric_limits<double>::infinity(); }, hub.clock);
       phones.gameNow = [&keys] { return keys.now(); };
       console.attach(keys);
       run(playGame);

@@ -133,7 +133,7 @@ PtyTerminal::PtyTerminal(const Launch& launch)
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::vector<std::string> words{LH_BINARY};
+  std::vector<std::string> words{launch.program};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());

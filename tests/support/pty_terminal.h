@@ -59,6 +59,7 @@ struct Launch {
   bool honoursResizeRequests = false;
   std::vector<std::string> environment{};  // more NAME=value, overriding the above
   std::vector<std::string> arguments{};    // the program's command line
+  std::string program = LH_BINARY;         // or another, for a benchmark's comparison
 };
 
 // One cell of the terminal's screen.

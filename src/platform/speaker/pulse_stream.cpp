@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/speaker/sound_libraries.h"
 #include "platform/speaker/speaker_device.h"
 
 using namespace speaker_timing;
@@ -38,6 +39,10 @@ bool pulseWanted() {
   return name == "pulse" || name == "pulseaudio";
 }
 
+const PulseLibrary& pulse() {
+  return *pulseLibrary();
+}
+
 int millisecondsUntil(Clock::time_point t) {
   auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
   return static_cast<int>(std::max<long long>(left, 0));
@@ -47,10 +52,10 @@ int millisecondsUntil(Clock::time_point t) {
 // timeline.
 class PulseLink {
  public:
-  explicit PulseLink(Speaker::Device& device) : device_(device), loop_(pa_mainloop_new()) {
+  explicit PulseLink(Speaker::Device& device) : device_(device), loop_(pulse().pa_mainloop_new()) {
     std::lock_guard lock(device_.mutex);
     pa_mainloop* loop = loop_;
-    device_.wakeKeeper = [loop] { pa_mainloop_wakeup(loop); };
+    device_.wakeKeeper = [loop] { pulse().pa_mainloop_wakeup(loop); };
   }
   ~PulseLink() {
     disconnect();
@@ -58,7 +63,7 @@ class PulseLink {
       std::lock_guard lock(device_.mutex);
       device_.wakeKeeper = nullptr;
     }
-    pa_mainloop_free(loop_);
+    pulse().pa_mainloop_free(loop_);
   }
   PulseLink(const PulseLink&) = delete;
   PulseLink& operator=(const PulseLink&) = delete;
@@ -98,21 +103,22 @@ class PulseLink {
 
 bool PulseLink::connect() {
   lost_ = true;  // until the server answers
-  pa_proplist* properties = pa_proplist_new();
-  pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "LETTERHUTSELS");
-  pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "letterhutsels");
-  pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-  context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), nullptr, properties);
-  pa_proplist_free(properties);
+  pa_proplist* properties = pulse().pa_proplist_new();
+  pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "LETTERHUTSELS");
+  pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "letterhutsels");
+  pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+  context_ =
+      pulse().pa_context_new_with_proplist(pulse().pa_mainloop_get_api(loop_), nullptr, properties);
+  pulse().pa_proplist_free(properties);
   if (context_ == nullptr) return false;
-  pa_context_set_state_callback(context_, onContextState, this);
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+  pulse().pa_context_set_state_callback(context_, onContextState, this);
+  if (pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     disconnect();
     return false;
   }
   auto deadline = Clock::now() + connectLimit;
   for (;;) {
-    pa_context_state_t state = pa_context_get_state(context_);
+    pa_context_state_t state = pulse().pa_context_get_state(context_);
     if (state == PA_CONTEXT_READY) {
       lost_ = false;
       return true;
@@ -128,34 +134,34 @@ bool PulseLink::connect() {
 void PulseLink::disconnect() {
   dropStream();
   if (context_ == nullptr) return;
-  pa_context_set_state_callback(context_, nullptr, nullptr);
-  pa_context_disconnect(context_);
-  pa_context_unref(context_);
+  pulse().pa_context_set_state_callback(context_, nullptr, nullptr);
+  pulse().pa_context_disconnect(context_);
+  pulse().pa_context_unref(context_);
   context_ = nullptr;
 }
 
 void PulseLink::openStream() {
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sampleRate, 1};
-  stream_ = pa_stream_new(context_, "PC-speaker", &spec, nullptr);
+  stream_ = pulse().pa_stream_new(context_, "PC-speaker", &spec, nullptr);
   if (stream_ == nullptr) {
     lost_ = true;
     return;
   }
-  pa_stream_set_state_callback(stream_, onStreamState, this);
-  pa_stream_set_write_callback(stream_, onWritable, this);
+  pulse().pa_stream_set_state_callback(stream_, onStreamState, this);
+  pulse().pa_stream_set_write_callback(stream_, onWritable, this);
   constexpr auto serverDefault = static_cast<std::uint32_t>(-1);
   pa_buffer_attr attributes{serverDefault,
                             static_cast<std::uint32_t>(bufferSamples * sizeof(float)),
                             serverDefault, serverDefault, serverDefault};
-  if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_NOFLAGS, nullptr,
-                                 nullptr) < 0)
+  if (pulse().pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_NOFLAGS, nullptr,
+                                         nullptr) < 0)
     lost_ = true;
 }
 
 void PulseLink::endStream() {
   ending_ = true;
-  if (pa_operation* drained = pa_stream_drain(stream_, onEnded, this))
-    pa_operation_unref(drained);
+  if (pa_operation* drained = pulse().pa_stream_drain(stream_, onEnded, this))
+    pulse().pa_operation_unref(drained);
   else
     dropStream();
 }
@@ -168,18 +174,18 @@ void PulseLink::finish() {
 }
 
 void PulseLink::iterate(int milliseconds) {
-  pa_mainloop_prepare(loop_, milliseconds < 0 ? -1 : milliseconds * 1000);
-  pa_mainloop_poll(loop_);
-  pa_mainloop_dispatch(loop_);
+  pulse().pa_mainloop_prepare(loop_, milliseconds < 0 ? -1 : milliseconds * 1000);
+  pulse().pa_mainloop_poll(loop_);
+  pulse().pa_mainloop_dispatch(loop_);
 }
 
 void PulseLink::dropStream() {
   ending_ = false;
   if (stream_ == nullptr) return;
-  pa_stream_set_state_callback(stream_, nullptr, nullptr);
-  pa_stream_set_write_callback(stream_, nullptr, nullptr);
-  pa_stream_disconnect(stream_);
-  pa_stream_unref(stream_);
+  pulse().pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pulse().pa_stream_set_write_callback(stream_, nullptr, nullptr);
+  pulse().pa_stream_disconnect(stream_);
+  pulse().pa_stream_unref(stream_);
   stream_ = nullptr;
   std::lock_guard lock(device_.mutex);
   device_.running = false;
@@ -191,12 +197,13 @@ bool PulseLink::closingAsked() {
 }
 
 void PulseLink::onContextState(pa_context* context, void* link) {
-  if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+  if (!PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context)))
     static_cast<PulseLink*>(link)->lost_ = true;
 }
 
 void PulseLink::onStreamState(pa_stream* stream, void* link) {
-  if (pa_stream_get_state(stream) == PA_STREAM_FAILED) static_cast<PulseLink*>(link)->lost_ = true;
+  if (pulse().pa_stream_get_state(stream) == PA_STREAM_FAILED)
+    static_cast<PulseLink*>(link)->lost_ = true;
 }
 
 // The server asks for the next samples: the timeline's, rendered at once.
@@ -206,7 +213,8 @@ void PulseLink::onWritable(pa_stream* stream, std::size_t bytes, void* owner) {
   std::size_t count = bytes / sizeof(float);
   link.buffer_.resize(count);
   link.device_.renderAhead(link.buffer_.data(), static_cast<std::int64_t>(count), leadSamples);
-  pa_stream_write(stream, link.buffer_.data(), count * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+  pulse().pa_stream_write(stream, link.buffer_.data(), count * sizeof(float), nullptr, 0,
+                          PA_SEEK_RELATIVE);
 }
 
 void PulseLink::onEnded(pa_stream*, int, void* link) {
@@ -223,7 +231,7 @@ void PulseLink::onEnded(pa_stream*, int, void* link) {
 // answers at first and close() has not asked the keeper to go meanwhile: then SDL's drivers are
 // tried.
 bool Speaker::Device::servePulse() {
-  if (!pulseWanted()) return false;
+  if (!pulseWanted() || pulseLibrary() == nullptr) return false;
   PulseLink link(*this);
   if (!link.connect()) {
     std::lock_guard lock(mutex);

@@ -6,6 +6,7 @@
 // keeper closes the device, so that the sound server rests too, and opens it again for the next
 // note.
 #include "platform/speaker/speaker.h"
+#include "platform/speaker/sound_libraries.h"
 #include "platform/speaker/speaker_device.h"
 
 #include <SDL.h>
@@ -61,6 +62,10 @@ bool overlaps(const Note& note, std::int64_t from, std::int64_t to) {
 }
 
 void ignoreLog(void*, int, SDL_LogPriority, const char*) {}
+
+const SdlAudioLibrary& sdl() {
+  return *sdlAudioLibrary();
+}
 
 }  // namespace
 
@@ -133,11 +138,12 @@ void Speaker::Device::keep() {
 // Opens the device, reopens it with a growing pause between tries once it is lost (the sound
 // server went away), and closes it when close() asks.
 void Speaker::Device::serve() {
-  SDL_LogSetOutputFunction(ignoreLog, nullptr);
-  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "LETTERHUTSELS");
-  SDL_SetHint(SDL_HINT_THREAD_STACK_SIZE, std::to_string(threadStack).c_str());
-  bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (sdlAudioLibrary() == nullptr) return;  // without SDL the game stays silent
+  sdl().SDL_LogSetOutputFunction(ignoreLog, nullptr);
+  sdl().SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+  sdl().SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "LETTERHUTSELS");
+  sdl().SDL_SetHint(SDL_HINT_THREAD_STACK_SIZE, std::to_string(threadStack).c_str());
+  bool initialised = sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_AudioDeviceID device = initialised ? startDevice() : 0;
   // Without a device to begin with there is none to lose: the game stays silent.
   bool hadDevice = device != 0;
@@ -170,8 +176,8 @@ void Speaker::Device::serve() {
   }
   lock.unlock();
   if (device != 0) closeDevice(device);
-  if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_TLSCleanup();  // SDL keeps this thread's last error until told to let it go
+  if (initialised) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl().SDL_TLSCleanup();  // SDL keeps this thread's last error until told to let it go
 }
 
 // While the device has something to sound, or has been silent for less than `restAfter`: false
@@ -220,7 +226,7 @@ SDL_AudioDeviceID Speaker::Device::startDevice() {
     static_cast<Device*>(device)->fill(reinterpret_cast<float*>(stream),
                                        bytes / static_cast<int>(sizeof(float)));
   };
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  SDL_AudioDeviceID device = sdl().SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device == 0) return 0;
   {
     // The new device looks at the whole timeline afresh: what it missed starts at once.
@@ -233,7 +239,7 @@ SDL_AudioDeviceID Speaker::Device::startDevice() {
     deviceComing = true;
     quietFrom = openedAt = sampleOf(Clock::now());
   }
-  SDL_PauseAudioDevice(device, 0);
+  sdl().SDL_PauseAudioDevice(device, 0);
   return device;
 }
 
@@ -244,7 +250,7 @@ void Speaker::Device::closeDevice(SDL_AudioDeviceID device) {
     releasing = true;
   }
   wake.notify_all();
-  SDL_CloseAudioDevice(device);
+  sdl().SDL_CloseAudioDevice(device);
   std::lock_guard lock(mutex);
   releasing = running = false;
   id = 0;
@@ -294,7 +300,7 @@ void Speaker::Device::render(std::unique_lock<std::mutex>& lock, std::span<float
 
 // SDL goes on calling back a device it has found broken, to no device: tell the keeper.
 bool Speaker::Device::deviceLost() {
-  if (!lost && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) {
+  if (!lost && sdl().SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) {
     lost = true;
     running = false;
     call.notify_all();

@@ -9,13 +9,14 @@
 
 #include "console/backend.h"
 #include "platform/pausable_clock.h"
+#include "platform/platform_backend.h"
 #include "platform/side_panel.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_keys.h"
 
 struct screen;  // curses' SCREEN
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public PlatformBackend {
  public:
   // Tones go to `speaker`, opened with the screen and closed with it.
   explicit TerminalBackend(ToneSink& speaker);
@@ -25,20 +26,20 @@ class TerminalBackend : public Backend {
 
   // Puts the screen up. Draws nothing and returns why when the program cannot run here: no
   // terminal on stdin or stdout, an unknown TERM, a terminal without cursor addressing.
-  std::optional<std::string> open();
+  std::optional<std::string> open() override;
 
   // Lets any thread end a wait, as a key does (the phones' hub, when a key or a seat comes).
   // Until enabled, nothing but the terminal and the end signals is in the wait.
-  void enableWake();
-  void wake();
+  void enableWake() override;
+  void wake() override;
 
   // Shows `panel` right of the screen from now on, in a terminal of at least 114 columns; the
   // two stand centred together.
-  void showSidePanel(const SidePanel& panel);
+  void showSidePanel(const SidePanel& panel) override;
 
   // Told `true` when the game's clock comes to stand (the game cannot be seen or run) and `false`
   // when it runs again; on the game's thread.
-  void onStandingStill(std::function<void(bool)> listener) {
+  void onStandingStill(std::function<void(bool)> listener) override {
     clock_.onStanding(std::move(listener));
   }
 

@@ -12,11 +12,12 @@
 
 #include "console/backend.h"
 #include "platform/pausable_clock.h"
+#include "platform/platform_backend.h"
 #include "platform/raster/screen_image.h"
 #include "platform/side_panel.h"
 #include "platform/window/window_view.h"
 
-class WindowBackend : public Backend {
+class WindowBackend : public PlatformBackend {
  public:
   // Tones go to `speaker`, opened with the window and closed with it.
   explicit WindowBackend(ToneSink& speaker);
@@ -27,20 +28,20 @@ class WindowBackend : public Backend {
   // Opens the window. Shows nothing and returns why when it cannot: no graphical display or one
   // that cannot be reached, no video driver, a window that cannot be made or drawn. Until close,
   // what the libraries print on stderr goes nowhere.
-  std::optional<std::string> open();
+  std::optional<std::string> open() override;
 
   // Lets any thread end a wait, as a key does (the phones' hub, when a key or a seat comes):
   // an event of the program's own. Until enabled there is none.
-  void enableWake();
-  void wake();
+  void enableWake() override;
+  void wake() override;
 
   // Shows `panel` beside the picture from now on, where the window is wider than 4:3; the two
   // stand centred together.
-  void showSidePanel(const SidePanel& panel);
+  void showSidePanel(const SidePanel& panel) override;
 
   // Told `true` when the game's clock comes to stand (the game cannot be seen or run) and `false`
   // when it runs again; on the game's thread.
-  void onStandingStill(std::function<void(bool)> listener) {
+  void onStandingStill(std::function<void(bool)> listener) override {
     clock_.onStanding(std::move(listener));
   }
 
