@@ -100,13 +100,15 @@ package: package-deps game-config
 	cd $(BUILD) && cpack
 
 # The README's pictures: the title screen and a round drawn by the program itself, the window as
-# the real program shows it under Xvfb, and the web page as headless chromium shows it.
+# the real program shows it under Xvfb, and the web page and the big screen at /scherm as headless
+# chromium shows them.
 pictures: build web tests/web/node_modules/.package-lock.json
-	cmake --build $(BUILD) --target screenshots window_picture phones_pictures
+	cmake --build $(BUILD) --target screenshots window_picture phones_pictures phones_pty_host
 	$(BUILD)/screenshots docs
 	$(BUILD)/window_picture docs/window.png
 	node tests/web/picture.js docs
 	$(BUILD)/phones_pictures docs
+	LH_PTY_HOST=$(BUILD)/tests/phones_game/phones_pty_host node tools/viewer_picture.js docs
 
 clean:
 	rm -rf build build-sanitize $(WEB_BUILD) $(WEB_TREE)

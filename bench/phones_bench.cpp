@@ -53,6 +53,16 @@ std::uint16_t portOf(const phones::Hub& hub) {
   return static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
 }
 
+// The page of a reveal at `step`: every 8th tick (as a reveal step comes) 80 cells change, as
+// the big letters of a step change about that many.
+ScreenCells revealPage(int step) {
+  ScreenCells cells;
+  cells.fill(0x0720);
+  for (int i = 0; i < 80; ++i)
+    cells[static_cast<std::size_t>(400 + (step / 8 % 10) * 80 + i)] = 0x0EDB;
+  return cells;
+}
+
 // The game thread's steps, one a clock tick as the reveal polls: how late each one starts, and
 // how long the hub's calls take in it.
 struct Steps {
@@ -75,6 +85,7 @@ Steps gameSteps(phones::Hub& hub, std::chrono::seconds length) {
     steps.lateMs.push_back(std::chrono::duration<double, std::milli>(woke - due).count());
     phase.points = 30 - step / 40 % 30;  // a new arrangement every 40 ticks: the phones are told
     hub.publish(phase);
+    hub.show(revealPage(step), {}, false, step / 18.2065);  // the viewers are sent the change
     std::vector<std::string> keys;
     hub.takeKeys(keys);
     steps.callMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - woke).count());
@@ -92,13 +103,14 @@ double percentile(std::vector<double> values, double p) {
 // 50 connection attempts a second, for `seconds`. Returns its output, read as it comes.
 struct Crowd {
   FILE* pipe;
-  Crowd(const phones::Hub& hub, int players, int spectators, int attempts, int seconds)
-      : pipe(popen(
-            (std::string(LH_PHONE_CROWD) + " " + std::to_string(portOf(hub)) + " " +
-             hub.roomCode() + " " + std::to_string(players) + " " + std::to_string(spectators) +
-             " " + std::to_string(attempts) + " " + std::to_string(seconds))
-                .c_str(),
-            "r")) {}
+  Crowd(const phones::Hub& hub, int players, int spectators, int attempts, int seconds,
+        int viewers = 0)
+      : pipe(popen((std::string(LH_PHONE_CROWD) + " " + std::to_string(portOf(hub)) + " " +
+                    hub.roomCode() + " " + std::to_string(players) + " " +
+                    std::to_string(spectators) + " " + std::to_string(attempts) + " " +
+                    std::to_string(seconds) + " " + std::to_string(viewers))
+                       .c_str(),
+                   "r")) {}
   ~Crowd() {
     if (pipe) pclose(pipe);
   }
@@ -114,12 +126,13 @@ struct Crowd {
 void capacity() {
   phones::Hub hub({.bindAddress = "127.0.0.1", .port = 0}, [] {});
   Steps quiet = gameSteps(hub, 5s);
-  Crowd crowd(hub, 3, 16, 50, 13);
-  reading("phones joined (3 players, 16 spectators)", crowd.next("joined"), "");
+  Crowd crowd(hub, 3, 16, 50, 17, 16);
+  reading("phones and viewers joined (3 players, 16 spectators, 16 viewers)", crowd.next("joined"),
+          "");
   ProcessSample before = sampleProcess(getpid());
   Steps loaded = gameSteps(hub, 10s);
   ProcessSample after = sampleProcess(getpid());
-  reading("connection attempts a second meanwhile", crowd.next("attempts") / 13.0, "/s");
+  reading("connection attempts a second meanwhile", crowd.next("attempts") / 17.0, "/s");
   figure("game steps with them: p99 lateness", percentile(loaded.lateMs, 0.99), "ms", 1);
   reading("game steps with them: most lateness", percentile(loaded.lateMs, 1), "ms");
   reading("game steps without phones: p99 lateness", percentile(quiet.lateMs, 0.99), "ms");
@@ -127,6 +140,21 @@ void capacity() {
   for (const auto& thread : usageBetween(before, after).threads)
     if (thread.name == "phones")
       reading("hub's thread with them: CPU, share of one core", thread.cpuPercent, "%");
+}
+
+// Twenty viewers and nothing else: how much later a step comes for them.
+void viewers() {
+  phones::Hub hub({.bindAddress = "127.0.0.1", .port = 0}, [] {});
+  Steps quiet = gameSteps(hub, 5s);
+  constexpr int seconds = 16;
+  Crowd crowd(hub, 0, 0, 0, seconds, 20);
+  reading("viewers joined", crowd.next("joined"), "");
+  Steps watched = gameSteps(hub, 10s);
+  figure("game steps with 20 viewers: p99 lateness beyond that without",
+         percentile(watched.lateMs, 0.99) - percentile(quiet.lateMs, 0.99), "ms", 1);
+  crowd.next("attempts");
+  reading("bytes a second to each viewer, a step of 80 cells every 8 ticks",
+          crowd.next("viewer bytes") / 20.0 / seconds, "B/s");
 }
 
 double hubThreadWakeups(std::chrono::seconds length) {
@@ -150,5 +178,6 @@ void wakeups() {
 RegisterBenchmark fairBuzzing("phones: fair buzzing over delayed links", fairness);
 RegisterBenchmark crowdOfPhones("phones: a crowd of phones and the game thread", capacity);
 RegisterBenchmark idleHub("phones: wakeups of the hub's thread", wakeups);
+RegisterBenchmark manyViewers("phones: twenty viewers and the game thread", viewers);
 
 }  // namespace

@@ -304,6 +304,7 @@ test('a reload keeps the seat; a hub that ends says so, and the page looks for i
   const [{page}] = phones;
   await page.reload();
   await until('Speler 1 again', async () => (await text(page, 'me')) === 'Speler 1');
+  assert.equal(await text(page, 'awake'), null, 'the screen time-out was said once, before a round');
   tell('seats');
   assert.equal(await answer('seats'), '2 2 0');
   await until('the video again', async () =>

@@ -98,6 +98,7 @@ test('the phones join by the code on the join screen, and its QR code says the s
     if (seat) assert.ok(await standsAt(11 + seat, 40, `Speler ${seat}: telefoon`));
   }
   assert.ok(await standsAt(16, 40, 'Kijkers: 1'));
+  await until('one watcher', async () => / · 1 kijkt mee$/.test(await text(first.page, 'others')));
 });
 
 // A buzz on `page` for `player`, once its DRUK shows: the points at stake, read once the big

@@ -157,6 +157,19 @@ test('without the room code a viewer gets nothing', async () => {
   assert.equal(new URL(viewer.page.url()).pathname, `/scherm/${game.code}`);
 });
 
+test('a seated phone switches to the big screen', async () => {
+  const game = await program();
+  const phone = await openViewer(game.address);
+  const boxes = await phone.page.$$('#code input');
+  await boxes[0].click();
+  await phone.page.keyboard.type(game.code.toLowerCase());
+  await phone.page.click('#meedoen');
+  await until('the seat', () => phone.page.$eval('#seated', (e) => !e.hidden));
+  await phone.page.click('#viewer');
+  await until('the viewer', async () => new URL(phone.page.url()).pathname === `/scherm/${game.code}`);
+  await showsAsTheWindow(game, phone, 12, 'Speler 1: telefoon');
+});
+
 test('the viewer draws the game as the window does', async () => {
   const game = await program();
   const {host, standsAt} = game;

@@ -52,39 +52,6 @@ async function loadTimes(browser, url) {
   report('page load to a complete menu, from the service worker (median)', median(times.kept), 'ms');
 }
 
-// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
-function cpuByKind(browserPid) {
-  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
-  const byKind = {};
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    let stat, command;
-    try {
-      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-    } catch {
-      continue;  // gone meanwhile
-    }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const parent = Number(fields[1]), own = Number(pid) === browserPid;
-    if (!own && !isDescendant(parent, browserPid)) continue;
-    const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
-    byKind[kind] = (byKind[kind] || 0) + (Number(fields[11]) + Number(fields[12])) / ticks;
-  }
-  return byKind;
-}
-function isDescendant(pid, ancestor) {
-  for (let p = pid; p > 1; ) {
-    if (p === ancestor) return true;
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
-      p = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    } catch {
-      return false;
-    }
-  }
-  return false;
-}
-
 // The share of one core that the tab (its renderer) and the whole browser use while the game waits
 // `where` for `seconds`, in a browser of its own, so that no other page's leftovers count.
 async function idleCpu(url, where, prepare, seconds = idleSeconds) {
@@ -95,9 +62,9 @@ async function idleCpu(url, where, prepare, seconds = idleSeconds) {
     await prepare(page);
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
-    const before = cpuByKind(pid);
+    const before = h.cpuByKind(pid);
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const after = cpuByKind(pid);
+    const after = h.cpuByKind(pid);
     const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
     const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
     report(`tab CPU ${where}`, used('renderer') / seconds * 100, '%');

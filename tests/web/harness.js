@@ -1,6 +1,7 @@
 'use strict';
 // What the browser tests and the web benchmarks share: the site served from a local port, Debian's
 // chromium started headless, and the screen read back from the canvas's pixels with the PC's font.
+const {execFileSync} = require('node:child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -237,7 +238,40 @@ function gzippedSize(file) {
   return zlib.gzipSync(fs.readFileSync(path.join(site, file)), {level: 9}).length;
 }
 
+// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
+function cpuByKind(browserPid) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
+  const byKind = {};
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let stat, command;
+    try {
+      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[1]), own = Number(pid) === browserPid;
+    if (!own && !isDescendant(parent, browserPid)) continue;
+    const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
+    byKind[kind] = (byKind[kind] || 0) + (Number(fields[11]) + Number(fields[12])) / ticks;
+  }
+  return byKind;
+}
+function isDescendant(pid, ancestor) {
+  for (let p = pid; p > 1; ) {
+    if (p === ancestor) return true;
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+      p = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch {
+      return false;
+    }
+  }
+  return false;
+}
+
 module.exports = {
   root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
-  waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness,
+  waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness, cpuByKind,
 };

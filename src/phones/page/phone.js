@@ -149,6 +149,7 @@
     $('reconnecting').hidden = true;
     $('join').hidden = true;
     $('seated').hidden = false;
+    $('viewer').href = `/scherm/${code}`;  // the big screen on this phone, with the same code
     awake.start();
     render();
   }

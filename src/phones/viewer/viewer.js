@@ -124,10 +124,12 @@
       dirtyCount = 0;
       modeContext.putImageData(image, 0, 0, 0, first * cellHeight, modeWidth,
                                (last - first + 1) * cellHeight);
-      present();
+      present(first * cellHeight, (last + 1) * cellHeight);
     }
+    // `at`: when the host presented the page, on the hub's clock; `drawnMs`: now, on this one's.
     window.viewer.drawn = {cells: screen.cells.slice(), cursor: screen.cursor.slice(),
-                           mono: screen.mono, seconds: seconds};
+                           mono: screen.mono, seconds: seconds, at: screen.clock[1],
+                           drawnMs: performance.now()};
     scheduleBlink(seconds, cursorAt);
   }
 
@@ -170,18 +172,29 @@
     context.imageSmoothingEnabled = on;
     context.webkitImageSmoothingEnabled = on;
   }
-  function present() {
+  // The picture of the mode's pixel rows [top, bottom) (all of them by default), and a row more
+  // each side where smoothing blends them with their neighbours.
+  function present(top, bottom) {
     if (!screen.shown || !area.width) return;
+    top = Math.max(0, (top || 0) - 1);
+    bottom = Math.min(modeHeight, (bottom || modeHeight) + 1);
+    var height = bottom - top;
+    var y = Math.floor(top * area.height / modeHeight);
+    var pictureHeight = Math.ceil(bottom * area.height / modeHeight) - y;
     if (area.whole) {
       smoothing(pictureContext, false);
-      pictureContext.drawImage(mode, 0, 0, area.width, area.height);
+      pictureContext.drawImage(mode, 0, top, modeWidth, height, 0, y, area.width, pictureHeight);
       return;
     }
     var p = prescaled.getContext('2d');
     smoothing(p, false);
-    p.drawImage(mode, 0, 0, prescaled.width, prescaled.height);
+    p.drawImage(mode, 0, top, modeWidth, height, 0, top * area.down, prescaled.width,
+                height * area.down);
     smoothing(pictureContext, true);
-    pictureContext.drawImage(prescaled, 0, 0, area.width, area.height);
+    var sourceTop = y * prescaled.height / area.height;
+    var sourceHeight = pictureHeight * prescaled.height / area.height;
+    pictureContext.drawImage(prescaled, 0, sourceTop, prescaled.width, sourceHeight, 0, y,
+                             area.width, pictureHeight);
   }
 
   function decode(text) {
@@ -191,7 +204,7 @@
     return out;
   }
 
-  function received(m) {
+  function show(m) {
     var oldCursor = cursorIndex();
     if (m.whole || m.mono !== +screen.mono) for (var i = 0; i < cellCount; ++i) markDirty(i);
     screen.mono = !!m.mono;
@@ -218,20 +231,44 @@
   var audio = null;
   var soundButton = $('sound');
   var AudioContextType = window.AudioContext || window.webkitAudioContext;
+  // A running context costs the tab about a percent of a core even in silence: ten seconds after
+  // the last note has ended (longer than a round's pauses, so that its notes find it running) it
+  // is suspended, and the next notes resume it, which may make the first of them late.
+  var restAfter = 10, resting = false, restTimer = null, lastEnd = 0;
+  function showSoundButton() {
+    soundButton.hidden = resting || audio.state === 'running';
+  }
   function soundOn() {
     if (!AudioContextType) return;
     if (!audio) {
       audio = new AudioContextType();
       sound(0, audio.currentTime, audio.currentTime + 0.01, 0);  // the first real note comes sooner
+      audio.onstatechange = showSoundButton;
+      restWhenSilent();
     }
+    resting = false;
     if (audio.resume) audio.resume();
-    soundButton.hidden = audio.state === 'running';
-    audio.onstatechange = function () { soundButton.hidden = audio.state === 'running'; };
+    showSoundButton();
+  }
+  function restWhenSilent() {
+    clearTimeout(restTimer);
+    var wait = Math.max(0, lastEnd - audio.currentTime) + restAfter;
+    restTimer = setTimeout(function () {
+      if (audio.currentTime < lastEnd || audio.state !== 'running') return restWhenSilent();
+      resting = true;
+      audio.suspend();
+    }, wait * 1000);
   }
   soundButton.addEventListener('click', soundOn);
   if (AudioContextType) soundButton.hidden = false;
+  function received(notes) {
+    if (!audio) return;
+    if (!resting) return play(notes);
+    resting = false;
+    audio.resume().then(function () { play(notes); }, function () {});
+  }
   function play(notes) {
-    if (!audio || audio.state !== 'running') return;
+    if (audio.state !== 'running') return;
     var nowMs = performance.now();
     for (var i = 0; i < notes.length; ++i) {
       var startMs = notes[i][0] + offset + behindMs, lengthMs = notes[i][2];
@@ -239,7 +276,9 @@
       var end = begin + lengthMs / 1000;
       if (end <= audio.currentTime) continue;
       sound(notes[i][1], Math.max(begin, audio.currentTime), end, 0.15);
+      lastEnd = Math.max(lastEnd, end);
     }
+    restWhenSilent();
   }
   function sound(hz, begin, end, volume) {
     var oscillator = audio.createOscillator(), gain = audio.createGain();
@@ -299,8 +338,8 @@
       else if (m.type === 'screen') {
         if (everShown && !$('line').hidden && !$('line').className) line('Weer verbonden', true);
         everShown = true;
-        received(m);
-      } else if (m.type === 'notes') play(m.notes);
+        show(m);
+      } else if (m.type === 'notes') received(m.notes);
       else if (m.type === 'refused') refused(m.reason);
     };
     s.onclose = function () {
