@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -25,6 +24,22 @@ const std::map<std::string, double> goals = {
     {"tone start against the speaker's, after the offset (most)", 10},
 };
 
+// The viewer's page for the room on the join screen: its address ("http://A.B.C.D:PORT/") and
+// its code ("de code in: ABCD"), read by hand, since std::regex warns under the sanitizers.
+std::optional<std::string> viewerUrlIn(const std::string& screen) {
+  std::size_t start = screen.find("http://");
+  if (start == std::string::npos) return std::nullopt;
+  std::size_t end = screen.find_first_not_of("0123456789.:", start + 7);
+  if (end == std::string::npos || screen[end] != '/' || end == start + 7) return std::nullopt;
+  const std::string label = "de code in: ";
+  std::size_t at = screen.find(label);
+  if (at == std::string::npos || at + label.size() + 4 > screen.size()) return std::nullopt;
+  std::string code = screen.substr(at + label.size(), 4);
+  for (char c : code)
+    if (c < 'A' || c > 'Z') return std::nullopt;
+  return screen.substr(start, end + 1 - start) + "scherm/" + code;
+}
+
 void viewerOverALink() {
   if (auto why = phones::NetLab::unavailable()) return unmeasured("the viewer over a link", *why);
   phones::NetLab lab({"3+1U"});
@@ -38,19 +53,15 @@ void viewerOverALink() {
       .join();
   if (!program->waitForText("SPELEN MET TELEFOONS"))
     return unmeasured("the viewer", "no join screen");
-  std::smatch address, code;
-  const std::string screen = program->screen();
-  if (!std::regex_search(screen, address, std::regex(R"(http://[0-9.]+:\d+/)")) ||
-      !std::regex_search(screen, code, std::regex(R"(de code in: ([A-Z]{4}))")))
-    return unmeasured("the viewer", "no address on the join screen");
-  const std::string url = address.str() + "scherm/" + code[1].str();
+  std::optional<std::string> url = viewerUrlIn(program->screen());
+  if (!url) return unmeasured("the viewer", "no address on the join screen");
 
   // The browser on the far side says where it is; the program's keys go from here, where its
   // output is taken in all along.
   std::atomic<int> stage{0};
   std::vector<std::string> lines;
   std::thread viewer = lab.inNamespace(1, [&] {
-    std::string command = "node '" LH_SOURCE_DIR "/bench/viewer_bench.js' '" + url + "'";
+    std::string command = "node '" LH_SOURCE_DIR "/bench/viewer_bench.js' '" + *url + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> out(popen(command.c_str(), "r"), pclose);
     char line[256];
     while (out && std::fgets(line, sizeof line, out.get())) {

@@ -15,6 +15,7 @@
 #include "party/phone_keys.h"
 #include "party/phones_panel.h"
 #include "party/viewer_feed.h"
+#include "phones/room_store.h"
 #include "platform/speaker/speaker.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal/terminal_backend.h"
@@ -43,8 +44,10 @@ int openAndRun(PlatformBackend& screen, Backend& keys,
 
 // The hub listens before the screen opens, so that a port in use is told on a plain stderr; the
 // screen then says it too, for a game started from the desktop's menu, and the program ends.
-int playWithPhones(PlatformBackend& screen, Notes& notes, const phones::HubOptions& options) {
+int playWithPhones(PlatformBackend& screen, Notes& notes, phones::HubOptions options) {
   screen.enableWake();
+  // A port of its own choosing is one the phones cannot come back to: nothing to keep for them.
+  if (options.port != 0) options.roomFile = phones::defaultRoomFile(options.port);
   std::optional<phones::Hub> hub;
   std::optional<HubDesk> desk;
   try {

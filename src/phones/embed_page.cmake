@@ -1,6 +1,8 @@
 # Writes a page (FILES: names in DIR, or paths; the phone's page by default) as the C++ source of
-# FUNCTION (`phonePage` by default). Each is served under its own name.
-# cmake -DDIR=<page folder> -DOUTPUT=<.cpp> [-DFUNCTION=<name> -DFILES=<a,b,...>] -P embed_page.cmake
+# FUNCTION (`phonePage` by default). Each is served under its own name, as it is and gzipped
+# (GZIP, the program), with a tag of its content for the browser's cache.
+# cmake -DDIR=<page folder> -DOUTPUT=<.cpp> -DGZIP=<gzip> [-DFUNCTION=<name> -DFILES=<a,b,...>]
+#       -P embed_page.cmake
 if(NOT FUNCTION)
   set(FUNCTION phonePage)
 endif()
@@ -13,6 +15,15 @@ set(js "text/javascript; charset=utf-8")
 set(css "text/css; charset=utf-8")
 set(source "// Generated from ${DIR} at build time; do not edit.\n")
 string(APPEND source "#include \"phones/phone_page.h\"\n\nnamespace phones {\nnamespace {\n\n")
+
+function(as_chars path out)
+  file(READ "${path}" bytes HEX)
+  string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${bytes}")
+  set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+get_filename_component(folder "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${folder}")
 set(index 0)
 set(table "")
 foreach(file ${files})
@@ -22,12 +33,23 @@ foreach(file ${files})
   get_filename_component(name "${file}" NAME)
   get_filename_component(extension "${file}" LAST_EXT)
   string(SUBSTRING "${extension}" 1 -1 extension)
-  file(READ "${file}" bytes HEX)
-  string(REGEX REPLACE "(..)" "'\\\\x\\1'," bytes "${bytes}")
-  string(APPEND source "constexpr char file${index}[] = {${bytes}};\n")
-  string(APPEND table "    {\"/${name}\", \"${${extension}}\", {file${index}, sizeof file${index}}},\n")
+  as_chars("${file}" plain)
+  # -n: no name or time in the header, so that the same page gives the same bytes.
+  execute_process(COMMAND "${GZIP}" -9 -n -c "${file}" OUTPUT_FILE "${OUTPUT}.gz"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip failed on ${file}")
+  endif()
+  as_chars("${OUTPUT}.gz" zipped)
+  file(SHA256 "${file}" hash)
+  string(SUBSTRING "${hash}" 0 20 tag)
+  string(APPEND source "constexpr char file${index}[] = {${plain}};\n")
+  string(APPEND source "constexpr char zipped${index}[] = {${zipped}};\n")
+  string(APPEND table "    {\"/${name}\", \"${${extension}}\", {file${index}, sizeof file${index}},\n")
+  string(APPEND table "     {zipped${index}, sizeof zipped${index}}, \"\\\"${tag}\\\"\"},\n")
   math(EXPR index "${index} + 1")
 endforeach()
+file(REMOVE "${OUTPUT}.gz")
 string(APPEND source "\nconstexpr PageFile files[] = {\n${table}};\n\n}  // namespace\n\n")
 string(APPEND source "std::span<const PageFile> ${FUNCTION}() { return files; }\n\n}  // namespace phones\n")
 file(WRITE "${OUTPUT}" "${source}")

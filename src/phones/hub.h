@@ -60,6 +60,9 @@ struct HubOptions {
   int portsToTry = 1;         // a port in use gives way to the next, up to this many in all
   // A connection that has not joined by then is closed; so is a request that takes longer.
   std::chrono::milliseconds joinTimeout{5000};
+  // Where the room (its code and secret, the seats' tokens) is kept for a restart; empty: not
+  // kept. See room_store.h.
+  std::string roomFile = {};
 };
 
 class Hub {
@@ -72,13 +75,18 @@ class Hub {
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
-  std::string joinUrl() const;        // "HTTP://ADDRESS:PORT/J/CODE", upper case for the QR code
+  std::string joinUrl() const;        // "HTTP://ADDRESS:PORT/J/SECRET", upper case for the QR code
   std::string address() const;        // "http://ADDRESS:PORT/", as it is written out for typing
   std::string viewerAddress() const;  // "http://ADDRESS:PORT/scherm", the big screen in a browser
   std::string roomCode() const;       // four letters
+  // A new code and secret: the old ones admit no one from now on; the seated phones keep their
+  // seats (their tokens admit them).
+  void newRoom();
+  // Too many wrong codes were typed: for a while only the QR code's secret admits a new phone.
+  bool typedCodesPaused() const;
   std::array<Seat, 3> seats() const;
   int spectators() const;
-  void freeSeat(int player);  // 1-3: the phone there watches, its token no longer seats it
+  void freeSeat(int player);  // 1-3: the phone there watches, its token never seats again
   bool anyPhoneConnected() const;
 
   // Game thread. Cheap when the phase has not changed; tells the phones when it has.

@@ -28,8 +28,12 @@ int keyboardPlayer(const std::string& key) {
 
 }  // namespace
 
-HubCore::HubCore(std::string roomCode, std::function<std::string()> newToken)
-    : roomCode_(std::move(roomCode)), seating_(std::move(newToken)) {}
+HubCore::HubCore(RoomKey room, std::function<std::string()> newToken)
+    : room_(std::move(room)), seating_(std::move(newToken)) {}
+
+void HubCore::connect(ConnectionId connection, std::string address) {
+  addresses_[connection] = std::move(address);
+}
 
 HubCore::Received HubCore::receive(ConnectionId connection, std::string_view frame,
                                    Clock::time_point now) {
@@ -42,8 +46,8 @@ HubCore::Received HubCore::handle(ConnectionId connection, std::string_view fram
                                   Clock::time_point now) {
   auto message = parseMessage(frame);
   if (!message) return Received::notAMessage;
-  if (message->kind == Message::Kind::join) return join(connection, *message);
-  if (message->kind == Message::Kind::view) return view(connection, *message);
+  if (message->kind == Message::Kind::join) return join(connection, *message, now);
+  if (message->kind == Message::Kind::view) return view(connection, *message, now);
   if (!joined(connection)) return Received::notJoined;
   ClockSync& clock = clocks_[connection];
   if (viewing(connection)) {
@@ -79,6 +83,7 @@ HubCore::Received HubCore::handle(ConnectionId connection, std::string_view fram
     case Message::Kind::play:
       if (seat != 0) return Received::dropped;
       if (seating_.sit(connection, message->seat)) {
+        roomChanged_ = true;
         wake_ = true;
         broadcastState();
       }
@@ -91,11 +96,18 @@ HubCore::Received HubCore::handle(ConnectionId connection, std::string_view fram
   return Received::dropped;
 }
 
-HubCore::Received HubCore::join(ConnectionId connection, const Message& message) {
-  if (message.code != roomCode_) return Received::wrongCode;
+// A seat's token admits by itself (it is the stronger secret, and outlives a new code).
+HubCore::Received HubCore::join(ConnectionId connection, const Message& message,
+                                Clock::time_point now) {
+  if (!seating_.seats(message.token)) {
+    Received key = checkKey(connection, message.code, now);
+    if (key != Received::accepted) return key;
+  }
   if (viewing(connection)) return Received::dropped;
+  const SeatTokens before = seating_.tokens();
   auto joined = seating_.join(connection, message.seat, message.token, viewers());
   if (!joined) return seating_.joined(connection) ? Received::dropped : Received::full;
+  roomChanged_ |= seating_.tokens() != before;
   tellSeat(connection);
   if (joined->displaced) tellSeat(*joined->displaced);
   wake_ = true;
@@ -103,8 +115,31 @@ HubCore::Received HubCore::join(ConnectionId connection, const Message& message)
   return Received::accepted;
 }
 
-HubCore::Received HubCore::view(ConnectionId connection, const Message& message) {
-  if (message.code != roomCode_) return Received::wrongCode;
+// The QR code's secret admits at once; a typed code only within its ration, and is looked at only
+// then.
+HubCore::Received HubCore::checkKey(ConnectionId connection, const std::string& code,
+                                    Clock::time_point now) {
+  if (isSecretOf(room_, code)) return Received::accepted;
+  if (code.size() != roomCodeLength) return Received::wrongCode;
+  auto address = addresses_.find(connection);
+  const std::string& from = address == addresses_.end() ? std::string() : address->second;
+  switch (guard_.mayTry(from, now)) {
+    case CodeGuard::Verdict::wait:
+      return Received::codeWait;
+    case CodeGuard::Verdict::paused:
+      return Received::codesPaused;
+    case CodeGuard::Verdict::check:
+      break;
+  }
+  if (code == room_.code) return Received::accepted;
+  guard_.wrong(from, now);
+  return Received::wrongCode;
+}
+
+HubCore::Received HubCore::view(ConnectionId connection, const Message& message,
+                                Clock::time_point now) {
+  Received key = checkKey(connection, message.code, now);
+  if (key != Received::accepted) return key;
   if (joined(connection)) return Received::dropped;
   if (seating_.spectators() + viewers() >= maxWatching) return Received::full;
   viewers_.insert(connection);
@@ -112,6 +147,7 @@ HubCore::Received HubCore::view(ConnectionId connection, const Message& message)
 }
 
 void HubCore::disconnect(ConnectionId connection) {
+  addresses_.erase(connection);
   heard_.erase(connection);
   silent_.erase(connection);
   if (viewers_.erase(connection)) {
@@ -152,10 +188,21 @@ std::array<Seat, 3> HubCore::seats() const {
 
 void HubCore::freeSeat(int seat) {
   auto connection = seating_.connectionAt(seat);
+  const SeatTokens before = seating_.tokens();
   seating_.freeSeat(seat);
+  roomChanged_ |= seating_.tokens() != before;
   if (connection) tell(*connection, seatText(0, seating_.tokenOf(*connection), "freed"));
   wake_ = true;
   broadcastState();
+}
+
+void HubCore::setRoom(RoomKey room) {
+  room_ = std::move(room);
+  roomChanged_ = true;
+}
+
+bool HubCore::takeRoomChanged() {
+  return std::exchange(roomChanged_, false);
 }
 
 // Others may still arrive with an earlier press for as long as the slowest of the phones that
@@ -241,6 +288,8 @@ bool HubCore::publish(const Phase& phase) {
     reopenRace();  // the game takes no buzz now: an undecided race would be decided too late
   }
   phase_ = phase;
+  // A phone that joins later is told the phase then; no one is woken for nobody.
+  if (seating_.connected() == 0) return false;
   broadcastState();
   return true;
 }

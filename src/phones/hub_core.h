@@ -13,8 +13,10 @@
 
 #include "phones/buzz_arbiter.h"
 #include "phones/clock_sync.h"
+#include "phones/code_guard.h"
 #include "phones/hub.h"
 #include "phones/message.h"
+#include "phones/room_code.h"
 #include "phones/seating.h"
 
 namespace phones {
@@ -34,10 +36,21 @@ inline constexpr Clock::duration silentAfter = std::chrono::seconds(4);
 
 class HubCore {
  public:
-  HubCore(std::string roomCode, std::function<std::string()> newToken);
+  HubCore(RoomKey room, std::function<std::string()> newToken);
 
-  // Network side.
-  enum class Received { accepted, dropped, notAMessage, wrongCode, full, notJoined };
+  // Network side. A connection's address rations its typed codes; without one it shares the
+  // allowance of every other connection without one.
+  enum class Received {
+    accepted,
+    dropped,
+    notAMessage,
+    wrongCode,
+    codeWait,     // this address gave wrong codes: its code was not looked at
+    codesPaused,  // typed codes are refused for a while
+    full,
+    notJoined,
+  };
+  void connect(ConnectionId connection, std::string address);
   Received receive(ConnectionId connection, std::string_view frame, Clock::time_point now);
   void disconnect(ConnectionId connection);
   // The frame to send; a phone silent since silentAfter is away from now on, till it is heard.
@@ -57,8 +70,13 @@ class HubCore {
   void takeKeys(std::vector<std::string>& keys);
   bool keepKeyboardBuzz(const std::string& key, Clock::time_point arrival);
 
-  const std::string& roomCode() const { return roomCode_; }
+  const RoomKey& room() const { return room_; }
+  const std::string& roomCode() const { return room_.code; }
+  void setRoom(RoomKey room);  // a new code and secret; the seats' tokens keep their seats
+  bool typedCodesPaused(Clock::time_point now) const { return guard_.paused(now); }
   const Seating& seating() const { return seating_; }
+  void restoreSeats(SeatTokens tokens) { seating_.restore(std::move(tokens)); }
+  bool takeRoomChanged();             // the key or the seats' tokens changed since the last call
   std::array<Seat, 3> seats() const;  // a silent phone's seat as not connected
   void freeSeat(int seat);
   // A phone that has joined, or a viewer.
@@ -70,9 +88,10 @@ class HubCore {
 
  private:
   Received handle(ConnectionId connection, std::string_view frame, Clock::time_point now);
-  Received join(ConnectionId connection, const Message& message);
+  Received join(ConnectionId connection, const Message& message, Clock::time_point now);
   void heard(ConnectionId connection, Clock::time_point now);
-  Received view(ConnectionId connection, const Message& message);
+  Received view(ConnectionId connection, const Message& message, Clock::time_point now);
+  Received checkKey(ConnectionId connection, const std::string& code, Clock::time_point now);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
   void key(int seat, const std::string& key, Clock::time_point arrived);
   void gate(int seat, const std::string& key);
@@ -85,8 +104,11 @@ class HubCore {
   void tell(ConnectionId connection, std::string text);
   void tellSeat(ConnectionId connection);
 
-  std::string roomCode_;
+  RoomKey room_;
   Seating seating_;
+  CodeGuard guard_;
+  std::map<ConnectionId, std::string> addresses_;
+  bool roomChanged_ = false;
   std::set<ConnectionId> viewers_;
   std::map<ConnectionId, ClockSync> clocks_;
   std::map<ConnectionId, Clock::time_point> heard_;  // the last frame of each joined phone

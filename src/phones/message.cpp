@@ -75,7 +75,7 @@ Message of(Message::Kind kind) {
 }
 
 std::optional<Message> join(const std::vector<std::string_view>& part) {
-  if (part.size() < 3 || !isRoomCode(part[1])) return std::nullopt;
+  if (part.size() < 3 || !(isTypedCode(part[1]) || isRoomSecret(part[1]))) return std::nullopt;
   auto seat = number(part[2], 3);
   if (!seat || part[2].size() != 1) return std::nullopt;
   Message m = of(Message::Kind::join);

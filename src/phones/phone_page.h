@@ -10,6 +10,8 @@ struct PageFile {
   std::string_view path;  // "/index.html", "/phone.js", ...
   std::string_view type;  // its Content-Type
   std::string_view body;
+  std::string_view gzipped;  // the same body, gzipped
+  std::string_view tag;      // its ETag: changes with its content, quotes included
 };
 
 std::span<const PageFile> phonePage();

@@ -5,7 +5,9 @@
 //   {"type":"state",...}                    the phase as the big screen shows it, and the seats
 //   {"type":"ping","id":N}                  answer with "pong N STAMP"
 //   {"type":"late"}                         another player buzzed first
-//   {"type":"refused","reason":R}           R "code", "full" or "message"
+//   {"type":"refused","reason":R}           R "code" (wrong), "wait" (too many wrong from here),
+//                                           "paused" (typed codes refused a while), "full",
+//                                           "message"
 //   {"type":"ended"}                        the program ends; the page may look for it again
 //   {"type":"clock","offset":MS}            to a viewer: its clock minus the hub's, milliseconds
 #include <array>

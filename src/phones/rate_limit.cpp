@@ -29,6 +29,14 @@ Clock::duration TokenBucket::wait(Clock::time_point now) {
       std::chrono::duration<double>((1 - tokens_) / perSecond_));
 }
 
+bool TokenBucket::spend(double amount, Clock::time_point now) {
+  refill(now);
+  tokens_ -= amount;
+  if (tokens_ >= 0) return true;
+  tokens_ = 0;
+  return false;
+}
+
 bool TokenBucket::full(Clock::time_point now) const {
   return tokensAt(now) >= burst_;
 }
@@ -36,9 +44,7 @@ bool TokenBucket::full(Clock::time_point now) const {
 AddressLimits::Limits* AddressLimits::of(const std::string& address, Clock::time_point now) {
   if (limits_.size() >= maxAddresses && !limits_.count(address)) {
     // Forget the addresses that have their whole allowance back: they lose nothing by it.
-    std::erase_if(limits_, [now](auto& entry) {
-      return entry.second.connections.full(now) && entry.second.wrongCodes.full(now);
-    });
+    std::erase_if(limits_, [now](auto& entry) { return entry.second.connections.full(now); });
     if (limits_.size() >= maxAddresses) return nullptr;  // a crowd at once: the newest wait
   }
   return &limits_[address];
@@ -47,11 +53,6 @@ AddressLimits::Limits* AddressLimits::of(const std::string& address, Clock::time
 bool AddressLimits::admitConnection(const std::string& address, Clock::time_point now) {
   Limits* limits = of(address, now);
   return limits && limits->connections.take(now);
-}
-
-bool AddressLimits::admitWrongCode(const std::string& address, Clock::time_point now) {
-  Limits* limits = of(address, now);
-  return limits && limits->wrongCodes.take(now);
 }
 
 }  // namespace phones

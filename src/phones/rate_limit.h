@@ -1,6 +1,5 @@
 #pragma once
-// Limits per network address: how often it may open a connection, and how often it may give a
-// wrong room code (four letters are guessed in a day at full speed; at this pace not in a month).
+// Limits per network address: how often it may open a connection.
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -19,6 +18,9 @@ class TokenBucket {
   // How long until a token is there (zero when one is).
   Clock::duration wait(Clock::time_point now);
   bool full(Clock::time_point now) const;
+  bool ready(Clock::time_point now) const { return tokensAt(now) >= 1; }  // take would succeed
+  // Takes `amount` tokens; false when there were fewer (then none are left).
+  bool spend(double amount, Clock::time_point now);
 
  private:
   double tokensAt(Clock::time_point now) const;
@@ -30,12 +32,10 @@ class TokenBucket {
 class AddressLimits {
  public:
   bool admitConnection(const std::string& address, Clock::time_point now);
-  bool admitWrongCode(const std::string& address, Clock::time_point now);
 
  private:
   struct Limits {
     TokenBucket connections{20, 5};
-    TokenBucket wrongCodes{5, 0.1};
   };
   Limits* of(const std::string& address, Clock::time_point now);
   static constexpr std::size_t maxAddresses = 1024;

@@ -1,5 +1,8 @@
 #include "phones/seating.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace phones {
 
 std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedSeat,
@@ -7,17 +10,20 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
   if (joined(connection)) return std::nullopt;
   Joined result;
   for (int seat = 1; seat <= seatCount && !token.empty(); ++seat)
-    if (seatToken_[seat - 1] == token) result.seat = seat;
-  if (result.seat != 0) {
+    if (tokens_.seats[seat - 1] == token) result.seat = seat;
+  const bool roomToWatch = spectators() < maxSpectators && spectators() + viewers < maxWatching;
+  if (ended(token)) {
+    if (!roomToWatch) return std::nullopt;
+    result.token = token;  // a fresh one would seat it again
+  } else if (result.seat != 0) {
     result.token = token;
     result.displaced = connectionAt(result.seat);
     if (result.displaced) phones_[*result.displaced].seat = 0;
   } else {
     result.seat = seatFor(askedSeat);
-    const bool roomToWatch = spectators() < maxSpectators && spectators() + viewers < maxWatching;
     if (result.seat == 0 && !roomToWatch) return std::nullopt;
     result.token = newToken_();
-    if (result.seat != 0) seatToken_[result.seat - 1] = result.token;
+    if (result.seat != 0) tokens_.seats[result.seat - 1] = result.token;
   }
   phones_[connection] = {result.seat, result.token};
   return result;
@@ -26,16 +32,17 @@ std::optional<Seating::Joined> Seating::join(ConnectionId connection, int askedS
 bool Seating::sit(ConnectionId connection, int askedSeat) {
   auto phone = phones_.find(connection);
   if (phone == phones_.end() || phone->second.seat != 0) return false;
+  if (ended(phone->second.token)) return false;  // the host sent it away: it only watches
   int seat = seatFor(askedSeat);
   if (seat == 0) return false;
   // Not the token it watched with: a phone displaced from a seat still holds that seat's.
   phone->second = {seat, newToken_()};
-  seatToken_[seat - 1] = phone->second.token;
+  tokens_.seats[seat - 1] = phone->second.token;
   return true;
 }
 
 int Seating::seatFor(int askedSeat) const {
-  auto isFree = [&](int seat) { return seatToken_[seat - 1].empty(); };
+  auto isFree = [&](int seat) { return tokens_.seats[seat - 1].empty(); };
   if (askedSeat >= 1 && askedSeat <= seatCount && isFree(askedSeat)) return askedSeat;
   for (int seat = 1; seat <= seatCount; ++seat)
     if (isFree(seat)) return seat;
@@ -49,7 +56,26 @@ void Seating::leave(ConnectionId connection) {
 void Seating::freeSeat(int seat) {
   if (seat < 1 || seat > seatCount) return;
   if (auto connection = connectionAt(seat)) phones_[*connection].seat = 0;
-  seatToken_[seat - 1].clear();
+  std::string& token = tokens_.seats[seat - 1];
+  if (token.empty()) return;
+  tokens_.ended.push_back(std::exchange(token, {}));
+  if (tokens_.ended.size() > maxEndedTokens) tokens_.ended.erase(tokens_.ended.begin());
+}
+
+void Seating::restore(SeatTokens tokens) {
+  tokens_ = std::move(tokens);
+}
+
+bool Seating::seats(const std::string& token) const {
+  if (token.empty()) return false;
+  for (const std::string& seat : tokens_.seats)
+    if (seat == token) return true;
+  return false;
+}
+
+bool Seating::ended(const std::string& token) const {
+  return !token.empty() &&
+         std::find(tokens_.ended.begin(), tokens_.ended.end(), token) != tokens_.ended.end();
 }
 
 int Seating::seatOf(ConnectionId connection) const {
@@ -71,7 +97,7 @@ std::optional<ConnectionId> Seating::connectionAt(int seat) const {
 std::array<Seat, 3> Seating::seats() const {
   std::array<Seat, 3> result{};
   for (int seat = 1; seat <= seatCount; ++seat)
-    result[seat - 1] = {!seatToken_[seat - 1].empty(), connectionAt(seat).has_value()};
+    result[seat - 1] = {!tokens_.seats[seat - 1].empty(), connectionAt(seat).has_value()};
   return result;
 }
 

@@ -18,6 +18,9 @@ namespace {
 constexpr int qrTop = 3, qrLeft = 4;
 constexpr int textLeft = 40;
 constexpr int seatRow = 12;
+constexpr int pausedRow = 17;
+constexpr const char* pausedLine = "Te veel foute codes: scan de QR-code";
+constexpr const char* blankLine = "                                    ";
 constexpr int wordsRow = 18;
 
 bool shown = false;
@@ -44,6 +47,9 @@ void drawSeats(const SeatsNow& now, int chosenSeat) {
   }
   setDisplayColor({15, 1}, {7, 0});
   printAt(seatRow + 4, textLeft, "Kijkers: " + std::to_string(now.spectators) + "      ");
+  setDisplayColor({14, 1}, {15, 0});
+  printAt(pausedRow, textLeft, now.typedCodesPaused ? pausedLine : blankLine);
+  setDisplayColor({15, 1}, {7, 0});
 }
 
 }  // namespace
@@ -78,7 +84,8 @@ void drawJoinScreen(const JoinCard& card, const SeatsNow& seats, int chosenSeat)
                 .substr(0, 80 - textLeft + 1));
   printAt(21, 4, "Enter: verder naar het spel");
   printAt(22, 4, "1, 2 of 3 en dan Delete: maak die plaats vrij");
-  printAt(23, 4, "F2 in het hoofdmenu toont dit scherm weer");
+  printAt(23, 4, "N: een nieuwe code (wie zit, blijft zitten)");
+  printAt(24, 4, "F2 in het hoofdmenu toont dit scherm weer");
 }
 
 bool joinScreenShown() {
@@ -98,12 +105,18 @@ void showJoinScreen() {
     } else if (key == deleteKey && chosenSeat != 0) {
       joinDesk->freeSeat(chosenSeat);
       chosenSeat = 0;
+    } else if (key == "n" || key == "N") {
+      joinDesk->newRoom();
+      chosenSeat = 0;
     } else if (!key.empty() && key != enterKey) {
       errorBeep();
       chosenSeat = 0;
     }
     SeatsNow now = joinDesk->seatsNow();
-    if (!key.empty() || now != seen) drawSeats(now, chosenSeat);
+    if (now.code != seen.code)
+      drawJoinScreen(joinDesk->card(), now, chosenSeat);
+    else if (!key.empty() || now != seen)
+      drawSeats(now, chosenSeat);
     seen = now;
   }
 }

@@ -1,6 +1,6 @@
 // The phones' panel beside the game, as a player sees it: in a terminal of 114 columns the game's
 // 80 x 25 cells stand as they would alone, the code beside them; a window opens at 16:9, where the
-// panel's code reads as the join address, as the join screen's does; a port in use is said on the
+// panel's code reads as the join address with the room's secret; a port in use is said on the
 // screen.
 #include <gtest/gtest.h>
 
@@ -111,19 +111,26 @@ TEST(PhonesPanel, InAWindowOf16To9ItsCodeReadsAsTheJoinAddress) {
   WindowProgram program(display, launch);
   ASSERT_TRUE(program.waitForWindow());
   ASSERT_TRUE(program.waitForTextAt(1, 27, "SPELEN MET TELEFOONS")) << program.lastScreenText();
-  std::string url = joinUrl(program.lastScreenText());
-  ASSERT_FALSE(url.empty()) << program.lastScreenText();
+  std::optional<JoinCard> card = joinCardIn(program.lastScreenText());
+  ASSERT_TRUE(card) << program.lastScreenText();
+  // The QR code carries the room's secret, which the screen does not write out.
+  const std::string url = "HTTP://" + card->address() + "/J/";
   // Opened at 16:9 for the panel, on a 16:9 screen: nobody needs to widen it.
   auto first = display.screenshot(program.window());
   ASSERT_TRUE(first);
   EXPECT_NEAR(first->width * 9.0 / first->height, 16, 0.05) << first->width << "x" << first->height;
   program.pressKeys("Return");  // the title screen: only the panel's code stands
   std::string read;
-  for (int look = 0; look < 50 && read != url + "\n"; ++look) {
+  auto isJoinUrl = [&](const std::string& text) {
+    return text.size() == url.size() + 21 && text.starts_with(url) && text.back() == '\n' &&
+           text.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", url.size()) ==
+               text.size() - 1;
+  };
+  for (int look = 0; look < 50 && !isJoinUrl(read); ++look) {
     std::this_thread::sleep_for(100ms);
     if (auto picture = display.screenshot(program.window())) read = decoded(*picture);
   }
-  EXPECT_EQ(read, url + "\n");
+  EXPECT_TRUE(isJoinUrl(read)) << read;
   program.pressKeys("9");
   EXPECT_EQ(program.waitForExit(), 0);
 }

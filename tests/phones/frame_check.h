@@ -15,8 +15,8 @@ inline bool checkFrame(std::string_view frame) {
   bool sound = frame.size() <= maxMessageSize;
   switch (m->kind) {
     case Message::Kind::join:
-      sound = sound && isRoomCode(m->code) && m->seat >= 0 && m->seat <= 3 &&
-              (m->token.empty() || m->token.size() == tokenLength);
+      sound = sound && (isTypedCode(m->code) || isRoomSecret(m->code)) && m->seat >= 0 &&
+              m->seat <= 3 && (m->token.empty() || m->token.size() == tokenLength);
       break;
     case Message::Kind::view:
       sound = sound && isRoomCode(m->code);

@@ -86,8 +86,83 @@ TEST_F(HubCoreTest, ATokenGivesTheSeatBackUntilTheHostFreesIt) {
   hub.freeSeat(3);
   EXPECT_EQ(hub.seating().seatOf(4), 0);
   EXPECT_FALSE(hub.seating().seats()[2].taken);
-  EXPECT_EQ(send(5, "join ACDE 0 " + token), Received::accepted);
-  EXPECT_EQ(hub.seating().seatOf(5), 2);  // the token seats no more: a new seat, the first free
+  // The freed token is ended for good: it watches, though seats are free, and a new token is
+  // not handed to it (that would seat it with the next join).
+  EXPECT_EQ(send(5, "join ACDE 3 " + token), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(5), 0);
+  EXPECT_EQ(hub.seating().tokenOf(5), token);
+  EXPECT_EQ(hub.seating().tokens().ended, std::vector<std::string>{token});
+}
+
+// The phone the host sent away may not take the seat back by "Meespelen"; another watcher may.
+TEST_F(HubCoreTest, TheFreedPhoneDoesNotSitAgainByPlayingAnotherWatcherDoes) {
+  join(1, 1);
+  join(2, 2);
+  join(3, 3);
+  join(4);
+  hub.freeSeat(1);
+  EXPECT_EQ(send(1, "play 1"), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(1), 0);
+  EXPECT_EQ(send(4, "play 1"), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(4), 1);
+}
+
+TEST_F(HubCoreTest, ANewCodeShutsOutTheOldOnesButTheSeatedComeBackByTheirTokens) {
+  join(1, 2);
+  const std::string token = hub.seating().tokenOf(1);
+  hub.takeRoomChanged();
+  hub.setRoom(RoomKey("PNRT", "ZYXWVUTSRQPNMKJHGFED"));
+  EXPECT_TRUE(hub.takeRoomChanged());
+  hub.disconnect(1);
+  EXPECT_EQ(send(2, "join ACDE 0"), Received::wrongCode);
+  EXPECT_EQ(send(3, std::string("join ") + secret + " 0"), Received::wrongCode);
+  EXPECT_EQ(send(4, "join ACDE 0 " + token), Received::accepted);  // the old code and its token
+  EXPECT_EQ(hub.seating().seatOf(4), 2);
+  EXPECT_EQ(send(5, "join ZYXWVUTSRQPNMKJHGFED 0"), Received::accepted);
+  EXPECT_EQ(send(6, "join PNRT 0"), Received::accepted);
+}
+
+// Every offered code is told as right or wrong, whatever its letters, and the QR code's secret
+// admits by itself.
+TEST_F(HubCoreTest, ACodeOfLettersNoCodeUsesIsWrongAndTheSecretAdmits) {
+  for (const char* code : {"BSZI", "OLQV", "ACDF"})
+    EXPECT_EQ(send(1, std::string("join ") + code + " 0"), Received::wrongCode) << code;
+  EXPECT_EQ(send(2, "join 0123456789ABCDEFGHJX 0"), Received::wrongCode);
+  EXPECT_EQ(send(3, std::string("join ") + secret + " 2"), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(3), 2);
+}
+
+TEST_F(HubCoreTest, TypedCodesAreRationedBeforeTheyAreLookedAt) {
+  hub.connect(1, "10.0.0.1");
+  for (int slip = 0; slip <= CodeGuard::freeSlips; ++slip)
+    EXPECT_EQ(send(1, "join ACDF 0"), Received::wrongCode) << slip;
+  // Now the address waits: not even the right code is looked at.
+  EXPECT_EQ(send(1, "join ACDE 0"), Received::codeWait);
+  now += CodeGuard::firstWait;
+  EXPECT_EQ(send(1, "join ACDE 0"), Received::accepted);
+
+  // Many addresses with a wrong code each use up the hub's allowance: then typed codes are
+  // refused for everyone, the right one too, while the secret and the seats' tokens admit.
+  const std::string token = hub.seating().tokenOf(1);
+  hub.disconnect(1);
+  ConnectionId phone = 100;
+  for (Received r = Received::wrongCode; r == Received::wrongCode; ++phone) {
+    hub.connect(phone, "10.0.1." + std::to_string(phone));
+    r = send(phone, "join ACDF 0");
+    ASSERT_LT(phone, 200u) << "the hub took every guess";
+    if (r != Received::wrongCode) {
+      EXPECT_EQ(r, Received::codesPaused);
+    }
+  }
+  EXPECT_TRUE(hub.typedCodesPaused(now));
+  hub.connect(phone, "10.0.2.1");
+  EXPECT_EQ(send(phone, "join ACDE 0"), Received::codesPaused);
+  EXPECT_EQ(send(phone + 1, std::string("join ") + secret + " 0"), Received::accepted);
+  EXPECT_EQ(send(phone + 2, "join ACDE 0 " + token), Received::accepted);
+  EXPECT_EQ(hub.seating().seatOf(phone + 2), 1);
+  now += CodeGuard::pause;
+  EXPECT_FALSE(hub.typedCodesPaused(now));
+  EXPECT_EQ(send(phone, "join ACDE 0"), Received::accepted);
 }
 
 TEST_F(HubCoreTest, AFreedSeatGoesToTheFirstWatcherWhoAsksAndTheFreedPhoneHearsWhy) {
@@ -342,7 +417,18 @@ TEST_F(HubCoreTest, KeyboardBuzzesRaceThePhonesOnlyWhileAPhoneIsConnected) {
   EXPECT_FALSE(hub.keepKeyboardBuzz("\r", now));  // one player: the game beeps as it does
 }
 
+TEST_F(HubCoreTest, WithNoPhoneAPhaseTellsNoOneAndTheFirstPhoneHearsItOnJoining) {
+  EXPECT_FALSE(hub.publish(round(2)));
+  EXPECT_TRUE(hub.takeOutgoing().empty());
+  join(1);
+  std::vector<std::string> frames = framesTo(1);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_NE(frames.back().find(R"("screen":"round")"), std::string::npos) << frames.back();
+}
+
 TEST_F(HubCoreTest, TheStateGoesOutOnlyWhenItChangesAndTheNewestReplacesAWaitingOne) {
+  join(1);
+  hub.takeOutgoing();
   EXPECT_TRUE(hub.publish(round(2)));
   EXPECT_FALSE(hub.publish(round(2)));
   EXPECT_TRUE(hub.publish(answer(2, 1)));

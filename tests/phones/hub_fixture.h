@@ -12,7 +12,8 @@ namespace phones {
 class HubCoreTest : public ::testing::Test {
  protected:
   static constexpr const char* code = "ACDE";
-  HubCore hub{code, [this] {
+  static constexpr const char* secret = "0123456789ABCDEFGHJK";
+  HubCore hub{RoomKey(code, secret), [this] {
                 std::string token = std::to_string(++tokens);
                 return std::string(tokenLength - token.size(), '0') + token;
               }};

@@ -24,6 +24,13 @@ TEST(PhoneMessage, ReadsEachMessageOfTheList) {
   EXPECT_EQ(bare->seat, 0);
   EXPECT_EQ(bare->token, "");
 
+  // Letters no code uses still make a join, so that the phone hears that its code is wrong.
+  for (const char* code : {"BSZI", "OLIV", "0123456789ABCDEFGHIJ"}) {
+    auto offered = parseMessage(std::string("join ") + code + " 1");
+    ASSERT_TRUE(offered) << code;
+    EXPECT_EQ(offered->code, code);
+  }
+
   auto buzz = parseMessage("buzz 12345.678");
   ASSERT_TRUE(buzz);
   EXPECT_EQ(buzz->kind, Message::Kind::buzz);
@@ -54,7 +61,9 @@ TEST(PhoneMessage, RefusesEverythingElse) {
                                                            "join",
                                                            "join ACDE",
                                                            "join acde 1",
-                                                           "join ABCD 1",  // B is not a code letter
+                                                           "join ACD1 1",
+                                                           "join 0123456789abcdefghij 1",
+                                                           "join 0123456789ABCDEFGHI 1",
                                                            "join ACDE 4",
                                                            "join ACDE 01",
                                                            "join ACDE -1",
@@ -103,6 +112,7 @@ TEST(PhoneMessage, RefusesEverythingElse) {
 TEST(PhoneMessage, RandomFramesGiveOnlyMessagesOfTheList) {
   std::mt19937 random(18);
   const std::string seeds[] = {"join ACDE 1 0123456789abcdef0123456789abcdef",
+                               "join 0123456789ABCDEFGHJK 0",
                                "buzz 123.5",
                                "key A",
                                "key enter",

@@ -129,11 +129,17 @@ test('a phone joins by the four letters, another by the QR code\'s address', asy
   assert.equal(await answer('seats'), '2 2 0');
 });
 
-test('a wrong code is refused with a line that says so', async () => {
+test('a wrong code is refused with a line that says so, and the boxes stand empty', async () => {
   const wrong = code === 'AAAA' ? 'CCCC' : 'AAAA';
   const stranger = await openPhone(`${address}J/${wrong}`);
   await until('the refusal', async () => /klopt niet/.test(await text(stranger.page, 'refusal')));
   assert.ok(await visible(stranger.page, 'meedoen'));
+  const values = () => stranger.page.$$eval('#code input', (b) => b.map((x) => x.value).join(''));
+  assert.equal(await values(), '');
+  assert.equal(await visible(stranger.page, 'reconnecting'), false);
+  // Typed into at once: the first box has the focus.
+  await stranger.page.keyboard.type(code.toLowerCase());
+  assert.equal(await values(), code);
   await accessible(stranger.page);
   await stranger.page.close();
   phones.pop();

@@ -2,8 +2,6 @@
 // a viewer that skips states, the blink's clock, and the notes still to sound.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "hub_fixture.h"
 #include "phones/phone_text.h"
 #include "phones/screen_feed.h"
@@ -55,14 +53,22 @@ TEST_F(HubCoreTest, AViewerNeedsTheCodeCountsWithTheWatchersAndCanPressNothing) 
   EXPECT_EQ(send(next++, "view ACDE"), Received::full);
 }
 
-// The runs of a screen frame: start and the cells, decoded.
+// The runs of a screen frame, each written [start,"base64 of the cells"]: start and the cells,
+// decoded. Read by hand: std::regex warns under the sanitizers' build.
 std::vector<std::pair<int, std::vector<std::uint16_t>>> runsOf(const std::string& frame) {
   static const std::string digits =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<std::pair<int, std::vector<std::uint16_t>>> runs;
-  std::regex run(R"re(\[(\d+),"([A-Za-z0-9+/=]*)"\])re");
-  for (std::sregex_iterator i(frame.begin(), frame.end(), run), end; i != end; ++i) {
-    std::string text = (*i)[2];
+  for (std::size_t open = frame.find('['); open != std::string::npos;
+       open = frame.find('[', open + 1)) {
+    std::size_t comma = frame.find(",\"", open);
+    if (comma == std::string::npos || comma == open + 1) continue;
+    std::string start = frame.substr(open + 1, comma - open - 1);
+    if (start.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::size_t close = frame.find("\"]", comma + 2);
+    if (close == std::string::npos) continue;
+    std::string text = frame.substr(comma + 2, close - comma - 2);
+    if (text.find_first_not_of(digits + "=") != std::string::npos) continue;
     std::vector<unsigned char> bytes;
     unsigned bits = 0;
     int count = 0;
@@ -74,7 +80,7 @@ std::vector<std::pair<int, std::vector<std::uint16_t>>> runsOf(const std::string
     std::vector<std::uint16_t> cells;
     for (std::size_t b = 0; b + 1 < bytes.size(); b += 2)
       cells.push_back(static_cast<std::uint16_t>(bytes[b] | bytes[b + 1] << 8));
-    runs.emplace_back(std::stoi((*i)[1]), cells);
+    runs.emplace_back(std::stoi(start), cells);
   }
   return runs;
 }

@@ -1,17 +1,22 @@
 // The hub's server on 127.0.0.1, reached by test phones: joining, seats over reconnections, the
 // page and its fixed routes, and every refusal.
+#include <utility>  // before Asio: Boost 1.74 with C++20 on GCC 12 needs it first
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/asio.hpp>
 
 #include <atomic>
 #include <optional>
 #include <thread>
 
+#include "phones/code_guard.h"
 #include "phones/hub.h"
+#include "phones/room_code.h"
 #include "test_phone.h"
 
 namespace phones {
@@ -63,15 +68,18 @@ class HubServer : public ::testing::Test {
 
 TEST_F(HubServer, SaysWhereItListensAndServesThePageAtItsFixedRoutesOnly) {
   EXPECT_EQ(hub.address(), "http://" + host + "/");
-  EXPECT_EQ(hub.joinUrl(), "HTTP://" + host + "/J/" + hub.roomCode());
+  const std::string secret = hub.joinUrl().substr(("HTTP://" + host + "/J/").size());
+  EXPECT_EQ(hub.joinUrl(), "HTTP://" + host + "/J/" + secret);
+  EXPECT_TRUE(isRoomSecret(secret)) << secret;
   HttpAnswer page = httpGet(port, "/", host);
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("Meedoen"), std::string::npos);
   EXPECT_EQ(httpGet(port, "/J/" + hub.roomCode(), host).body, page.body);
+  EXPECT_EQ(httpGet(port, "/J/" + secret, host).body, page.body);
   EXPECT_EQ(httpGet(port, "/phone.js", host).status, 200);
   EXPECT_EQ(httpGet(port, "/phone.css", host).status, 200);
-  for (const char* target :
-       {"/index.html/", "/../phone.js", "/J/", "/J/ACDEF", "/etc/passwd", "/phone.js?x", "/ws"})
+  for (const char* target : {"/index.html/", "/../phone.js", "/J/", "/J/ACDEF", "/etc/passwd",
+                             "/phone.js?x", "/ws", "/J/ACD1", "/J/0123456789ABCDEFGHI"})
     EXPECT_NE(httpGet(port, target, host).status, 200) << target;
   EXPECT_EQ(httpGet(port, "/", "evil.example:" + std::to_string(port)).status, 421);
   EXPECT_EQ(httpGet(port, "/", host, 4000).status, 0);  // a request too large: closed
@@ -98,22 +106,58 @@ TEST_F(HubServer, APhoneJoinsWithTheCodeOnlyAndTheGameIsWoken) {
   EXPECT_EQ(jsonList(*state, "seats"), (std::vector<int>{0, 2, 0})) << *state;  // 2: connected
 }
 
-TEST_F(HubServer, WrongCodesFromOneAddressAreCutOffSoon) {
+TEST_F(HubServer, AfterAFewWrongCodesAnAddressWaitsAndItsNextCodeIsNotLookedAt) {
   const std::string wrong = hub.roomCode() == "AAAA" ? "join CCCC 0" : "join AAAA 0";
-  int keptOpen = 0;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    TestPhone guesser(port);
+  TestPhone guesser(port);
+  // A typing slip or three is forgiven, and the connection stays for the next try.
+  for (int attempt = 0; attempt <= CodeGuard::freeSlips; ++attempt) {
     guesser.send(wrong);
-    EXPECT_EQ(jsonString(guesser.receive().value_or(""), "reason"), "code");
-    // A connection still open answers a bad frame; one cut off answers nothing, however slowly.
-    guesser.send("hello");
-    keptOpen += guesser.receive(10s).has_value();
+    EXPECT_EQ(jsonString(guesser.receive().value_or(""), "reason"), "code") << attempt;
   }
-  // A typing slip or two is forgiven; guessing is not.
-  EXPECT_GE(keptOpen, 2);
-  EXPECT_LT(keptOpen, 8);
-  auto player = joined();  // the right code still admits
-  EXPECT_TRUE(hub.anyPhoneConnected());
+  guesser.send("join " + hub.roomCode() + " 0");
+  EXPECT_EQ(jsonString(guesser.receive().value_or(""), "reason"), "wait");
+  EXPECT_TRUE(guesser.closedWithin(2s));
+  EXPECT_FALSE(hub.anyPhoneConnected());
+}
+
+TEST_F(HubServer, ThePageGoesGzippedWhereTakenAndAnUnchangedOneIsNotSentAgain) {
+  HttpAnswer plain = httpGet(port, "/phone.js", host);
+  HttpAnswer zipped = httpGet(port, "/phone.js", host, 0, {{"Accept-Encoding", "br, gzip;q=0.8"}});
+  ASSERT_EQ(zipped.status, 200);
+  EXPECT_EQ(zipped.headers["content-encoding"], "gzip");
+  EXPECT_EQ(plain.headers.count("content-encoding"), 0u);
+  EXPECT_EQ(zipped.body.substr(0, 2), "\x1f\x8b");
+  EXPECT_LT(zipped.body.size() * 2, plain.body.size());
+  EXPECT_EQ(httpGet(port, "/phone.js", host, 0, {{"Accept-Encoding", "gzip;q=0"}}).body,
+            plain.body);
+  const std::string tag = plain.headers["etag"];
+  EXPECT_EQ(tag, zipped.headers["etag"]);
+  EXPECT_NE(tag, httpGet(port, "/phone.css", host).headers["etag"]);
+  EXPECT_EQ(plain.headers["cache-control"], "no-cache");
+  HttpAnswer again = httpGet(port, "/phone.js", host, 0, {{"If-None-Match", tag}});
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.body, "");
+  EXPECT_EQ(httpGet(port, "/phone.js", host, 0, {{"If-None-Match", "\"old\""}}).status, 200);
+}
+
+TEST_F(HubServer, ARequestThatAsksToCloseIsClosedAndAnIdleOneSoon) {
+  for (bool close : {true, false}) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    const std::string request = "GET /phone.css HTTP/1.1\r\nHost: " + host + "\r\n" +
+                                (close ? "Connection: close\r\n" : "") + "\r\n";
+    boost::asio::write(socket, boost::asio::buffer(request));
+    const auto start = std::chrono::steady_clock::now();
+    boost::system::error_code error;
+    std::string answer;
+    char buffer[4096];
+    while (!error) answer.append(buffer, socket.read_some(boost::asio::buffer(buffer), error));
+    EXPECT_EQ(error, boost::asio::error::eof);
+    EXPECT_NE(answer.find("200 OK"), std::string::npos);
+    // Closed at once when asked; else after the idle time (here the 400 ms of a join).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, close ? 300ms : 2s) << close;
+  }
 }
 
 TEST_F(HubServer, AReloadKeepsTheSeatAndTheFourthPhoneWatches) {

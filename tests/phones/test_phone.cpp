@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -35,13 +36,14 @@ bool runUntil(net::io_context& io, Stream& stream, const bool& done,
 }  // namespace
 
 HttpAnswer httpGet(std::uint16_t port, const std::string& target, const std::string& host,
-                   std::size_t padding) {
+                   std::size_t padding, const HttpHeaders& headers) {
   net::io_context io;
   beast::tcp_stream stream(io);
   stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
   http::request<http::empty_body> request{http::verb::get, target, 11};
   request.set(http::field::host, host);
   if (padding) request.set("X-Padding", std::string(padding, 'x'));
+  for (const auto& [name, value] : headers) request.set(name, value);
   http::write(stream, request);
   beast::flat_buffer buffer;
   http::response<http::string_body> response;
@@ -52,7 +54,13 @@ HttpAnswer httpGet(std::uint16_t port, const std::string& target, const std::str
     done = true;
   });
   if (!runUntil(io, stream, done, std::chrono::seconds(3)) || error) return {};
-  return {static_cast<int>(response.result_int()), response.body()};
+  HttpAnswer answer{static_cast<int>(response.result_int()), response.body(), {}};
+  for (const auto& field : response) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    answer.headers[name] = std::string(field.value());
+  }
+  return answer;
 }
 
 struct TestPhone::Impl {
@@ -97,6 +105,11 @@ TestPhone::TestPhone(std::uint16_t port, PhoneOptions options) : impl_(std::make
   const std::string right = options.address + ":" + std::to_string(port);
   const std::string host = options.host.empty() ? right : options.host;
   const std::string origin = options.origin.empty() ? "http://" + right : options.origin;
+  auto& socket = beast::get_lowest_layer(impl_->ws).socket();
+  if (!options.from.empty()) {
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(net::ip::make_address(options.from), 0));
+  }
   beast::get_lowest_layer(impl_->ws).connect(
       tcp::endpoint(net::ip::make_address(options.address), port));
   beast::get_lowest_layer(impl_->ws).socket().set_option(tcp::no_delay(true));
@@ -126,6 +139,16 @@ double TestPhone::nowMs() const {
 void TestPhone::send(const std::string& frame) {
   beast::error_code ignored;
   impl_->ws.write(net::buffer(frame), ignored);
+}
+
+void TestPhone::ping() {
+  beast::error_code ignored;
+  impl_->ws.ping({}, ignored);
+}
+
+void TestPhone::sendFragment(const std::string& text) {
+  beast::error_code ignored;
+  impl_->ws.write_some(false, net::buffer(text), ignored);
 }
 
 std::optional<std::string> TestPhone::receive(std::chrono::milliseconds timeout) {

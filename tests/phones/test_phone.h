@@ -4,9 +4,11 @@
 // bounded.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace phones {
@@ -14,9 +16,11 @@ namespace phones {
 struct HttpAnswer {
   int status = 0;  // 0: no answer (closed)
   std::string body;
+  std::map<std::string, std::string> headers;  // by the name in lower case
 };
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 HttpAnswer httpGet(std::uint16_t port, const std::string& target, const std::string& host,
-                   std::size_t padding = 0);
+                   std::size_t padding = 0, const HttpHeaders& headers = {});
 
 struct PhoneOptions {
   std::string address = "127.0.0.1";  // the hub's
@@ -24,6 +28,7 @@ struct PhoneOptions {
   std::string origin;                 // empty: http://ADDRESS:PORT
   double clockOffsetMs = 0;           // the phone's clock minus the hub's
   int doctoredPongs = 0;              // a doctored page: every so many pongs stamped 250 ms early
+  std::string from;                   // the phone's own address; empty: any
 };
 
 class TestPhone {
@@ -32,6 +37,8 @@ class TestPhone {
   explicit TestPhone(std::uint16_t port, PhoneOptions options = {});
   ~TestPhone();
   void send(const std::string& frame);
+  void ping();                                 // a WebSocket ping frame
+  void sendFragment(const std::string& text);  // a frame of a message that never ends
   // The next frame that is not a ping (pings are answered), or nullopt at the timeout or close.
   std::optional<std::string> receive(std::chrono::milliseconds timeout = std::chrono::seconds(2));
   // The next frame of this type, skipping others.

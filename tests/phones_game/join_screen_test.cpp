@@ -22,12 +22,17 @@ class FakeDesk : public JoinDesk {
   JoinCard joinCard{phones::qrHalfBlocks(joinUrl), "http://192.168.178.23:8021/", "QWXZ"};
   SeatsNow now;
   std::vector<int> freed;
+  int newRooms = 0;
 
   const JoinCard& card() const override { return joinCard; }
   SeatsNow seatsNow() const override { return now; }
   void freeSeat(int player) override {
     freed.push_back(player);
     now.seats[static_cast<std::size_t>(player - 1)] = {};
+  }
+  void newRoom() override {
+    ++newRooms;
+    joinCard.code = now.code = "PNRT";
   }
 };
 
@@ -162,4 +167,17 @@ TEST_F(JoinScreenTest, F2AtTheMainMenuShowsItOnlyWhenPhonesMayJoin) {
   EXPECT_TRUE(backend->tones().empty());
   EXPECT_EQ(shell.menuChoice, 9);
   EXPECT_EQ(text(17, 31, 18), "9. Einde programma");  // the menu stands again
+}
+
+TEST_F(JoinScreenTest, NGivesTheRoomANewCodeAndTheScreenSaysWhenTypedCodesArePaused) {
+  backend->keyAt(5, "n");
+  backend->keyAt(10, enterKey);
+  ASSERT_TRUE(run(showJoinScreen));
+  EXPECT_EQ(desk.newRooms, 1);
+  EXPECT_NE(rowOf("en tik daar de code in: PNRT", 40), 0);  // the whole card drawn again
+  EXPECT_TRUE(backend->tones().empty());
+
+  desk.now.typedCodesPaused = true;
+  drawJoinScreen(desk.card(), desk.now, 0);
+  EXPECT_NE(rowOf("Te veel foute codes: scan de QR-code", 40), 0);
 }

@@ -22,6 +22,7 @@ struct FakeDesk : JoinDesk {
   const JoinCard& card() const override { return joinCard; }
   SeatsNow seatsNow() const override { return seats; }
   void freeSeat(int) override {}
+  void newRoom() override {}
 };
 
 struct Showing {

@@ -81,7 +81,8 @@ test('the phones join by the code on the join screen, and its QR code says the s
   address = rows.map((r) => /http:\/\/127\.0\.0\.1:\d+\//.exec(r)).find(Boolean)[0];
   code = rows.map((r) => /de code in: ([A-Z]{4})/.exec(r)).find(Boolean)[1];
   const scanned = await ask('qr');
-  assert.equal(scanned, `${address.toUpperCase()}J/${code}`);
+  // The QR code carries the room's secret, which the screen does not write out.
+  assert.match(scanned, new RegExp(`^${address.toUpperCase()}J/[0-9A-Z]{20}$`));
 
   const first = await openPhone(address);
   const boxes = await first.page.$$('#code input');

@@ -150,7 +150,8 @@ class KeyboardOnly : public OnTheKeyboard {
 // The hub without the network on the virtual clock; its phones are connections 2 and 3.
 struct LocalHub {
   std::function<Clock::time_point()> clock;
-  phones::HubCore core{"ACDE", [] { return std::string(phones::tokenLength, '7'); }};
+  phones::HubCore core{phones::RoomKey("ACDE"),
+                       [] { return std::string(phones::tokenLength, '7'); }};
 
   std::function<void()> arrive;  // the phones' frames that have arrived by now come in
 

@@ -23,11 +23,12 @@
   let freed = false;       // the host freed this phone's seat: it is not offered another
   let heard = 0;           // performance.now() of the last frame from the hub
 
-  const codeFromPath = /^\/J\/([A-Za-z]{4})$/.exec(location.pathname);
+  // From the QR code the address carries the room's secret, from a link perhaps the code itself.
+  const codeFromPath = /^\/J\/([A-Za-z]{4}|[0-9A-Z]{20})$/.exec(location.pathname);
   if (codeFromPath) code = codeFromPath[1].toUpperCase();
   else code = sessionStorage.getItem('lh-code') || '';
   boxes.forEach((box, i) => {
-    box.value = code[i] || '';
+    box.value = code.length === 4 ? code[i] : '';
     box.addEventListener('input', () => {
       box.value = box.value.replace(/[^a-z]/gi, '').slice(-1).toUpperCase();
       if (box.value && boxes[i + 1]) boxes[i + 1].focus();
@@ -68,13 +69,13 @@
       socket.onclose = null;
       socket.close();
     }
-    const s = new WebSocket(`ws://${location.host}/ws`);
+    const s = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/ws`);
     socket = s;
     const giveUp = setTimeout(() => s.close(), 3000);
     s.onopen = () => {
       clearTimeout(giveUp);
       pause = 250;
-      if (code.length === 4) send(`join ${code} 0${token ? ' ' + token : ''}`);
+      if (code) send(`join ${code} 0${token ? ' ' + token : ''}`);
     };
     s.onmessage = (e) => {
       heard = performance.now();
@@ -122,16 +123,27 @@
     $('ended').hidden = false;
   }
 
+  // A code that no longer admits (a new one, or a room that ended) is forgotten, and the form
+  // stands empty and ready to type in, whatever overlay stood before.
+  const codeRefusals = {
+    code: 'Die code klopt niet. Kijk op het grote scherm.',
+    wait: 'Te veel foute codes. Wacht even en probeer het opnieuw.',
+    paused: 'Getypte codes gaan even niet. Scan de QR-code op het grote scherm.',
+  };
   function refused(reason) {
     over = false;
     $('ended').hidden = true;
-    if (reason === 'code') {
-      $('refusal').textContent = 'Die code klopt niet. Kijk op het grote scherm.';
+    if (codeRefusals[reason]) {
+      $('refusal').textContent = codeRefusals[reason];
       sessionStorage.removeItem('lh-code');
+      if (location.pathname !== '/') history.replaceState(null, '', '/');
       code = '';
       seat = -1;
+      boxes.forEach((box) => { box.value = ''; });
+      $('reconnecting').hidden = true;
       awake.stop();
       showJoin();
+      boxes[0].focus();
     } else if (reason === 'full') {
       $('refusal').textContent = 'Het spel is vol.';
     }
