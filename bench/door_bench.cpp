@@ -13,6 +13,7 @@
 #include "phones/code_guard.h"
 #include "phones/hub.h"
 #include "phones/phone_page.h"
+#include "process_stats.h"
 #include "report.h"
 #include "test_phone.h"
 
@@ -126,6 +127,29 @@ void holding() {
   figure("and a new phone joins in", msToJoin(port, code, "127.0.8.2"), "ms", 2000);
 }
 
+// The reveal with no phone: a new number of points every 40 ticks, which a phone would be told.
+void revealToNobody() {
+  phones::Hub hub({.bindAddress = "127.0.0.1", .port = 0}, [] {});
+  phones::Phase phase;
+  phase.screen = phones::Phase::Screen::round;
+  phase.players = 2;
+  phase.buzzOpen = true;
+  phase.round = 1;
+  const auto tick =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / 18.2065));
+  ProcessSample before = sampleProcess(getpid());
+  auto due = Clock::now();
+  for (int step = 0; step < 182; ++step, due += tick) {  // 10 s
+    std::this_thread::sleep_until(due);
+    phase.points = 30 - step / 40;
+    hub.publish(phase);
+  }
+  for (const auto& thread : usageBetween(before, sampleProcess(getpid())).threads)
+    if (thread.name == "phones")
+      figure("hub's thread in a reveal with no phone: wakeups a second", thread.wakeupsPerSecond,
+             "/s", 0);
+}
+
 void pageOnTheWire() {
   double plain = 0, zipped = 0;
   for (const phones::PageFile& file : phones::phonePage()) {
@@ -143,3 +167,4 @@ const RegisterBenchmark guessBenchmark("phones: guessing the typed code from 254
                                        guessing);
 const RegisterBenchmark holdBenchmark("phones: ten addresses holding the door", holding);
 const RegisterBenchmark pageBenchmark("phones: the page on the wire", pageOnTheWire);
+const RegisterBenchmark nobodyBenchmark("phones: a reveal with no phone", revealToNobody);

@@ -170,18 +170,22 @@ test('in the player\'s turn the field and a keyboard with IJ; the other sees who
   const [{page}, {page: other}] = phones;
   // The buzz stood where the keyboard comes: a tap at once on a key, as a mashing thumb gives,
   // types nothing; nor does a press that began then.
-  const tappedAtOnce = page.evaluate(() => new Promise((resolve) => {
+  // The watch stands before the phase is sent: one set up later would see only the end of the
+  // rest, and its tap would rightly type.
+  await page.evaluate(() => {
     const keyboard = document.getElementById('keyboard');
-    new MutationObserver((_, observer) => {
-      if (keyboard.hidden || keyboard.classList.contains('reserved')) return;
-      observer.disconnect();
-      keyboard.querySelector('button').click();
-      resolve();
-    }).observe(keyboard, {attributes: true});
-  }));
+    window.tappedAtOnce = new Promise((resolve) => {
+      new MutationObserver((_, observer) => {
+        if (keyboard.hidden || keyboard.classList.contains('reserved')) return;
+        observer.disconnect();
+        keyboard.querySelector('button').click();
+        resolve();
+      }).observe(keyboard, {attributes: true});
+    });
+  });
   phase('screen=answer players=2 answering=1 round=1 points=27 field=AR');
   await until('the field', async () => (await text(page, 'field')) === 'AR');
-  await tappedAtOnce;
+  await page.evaluate(() => window.tappedAtOnce);
   assert.equal(await said(page), 'Je veld is open. Typ het woord.');
   const letters = await page.$$eval('#keyboard button', (b) => b.map((e) => e.textContent));
   assert.deepEqual(letters, [...'ABCDEFGHIJKLMNOPQRSTUVWXY', 'IJ', 'Z', '⌫', 'OK']);

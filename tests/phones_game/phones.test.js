@@ -5,7 +5,7 @@
 // the phones and on the screen; a third watches the two-player game, a fourth watches all along;
 // a mashed buzz types nothing, IJ types Y, a phone held sideways plays; axe-core finds nothing
 // wrong on any of their screens; a reload keeps the seat; a freed seat goes to a watcher; the
-// program's end is said on every phone.
+// program's end is said on every phone, and started again it finds them all in their seats.
 const assert = require('node:assert');
 const {test, before, after} = require('node:test');
 const h = require('../web/harness');
@@ -247,4 +247,21 @@ test('the end of the program is said on every phone', async () => {
   }
   await accessible(phones.map((p) => p.page));
   for (const phone of phones) assert.deepEqual(phone.errors, []);
+});
+
+test('started again on its port, the program finds every phone in its seat; SIGTERM is said too', async () => {
+  const [one, two, three, four] = phones.map((p) => p.page);
+  assert.equal(await ask('restart'), 'true');
+  assert.ok(await standsAt(1, 27, 'SPELEN MET TELEFOONS'));
+  // Nobody touches a phone: each finds the program again by itself.
+  for (const [page, name] of [[one, 'Speler 1'], [two, 'Speler 2'], [four, 'Speler 3'],
+    [three, 'Je kijkt mee']]) {
+    await until(`${name} again`, async () => (await text(page, 'ended')) === null &&
+      (await text(page, 'seated')) !== null && (await text(page, 'me')) === name);
+  }
+  for (const seat of [1, 2, 3]) assert.ok(await standsAt(11 + seat, 40, `Speler ${seat}: telefoon`));
+  await ask('signal 15');
+  assert.equal(await ask('exit'), '143');
+  for (const phone of phones)
+    await until('the end on a phone', async () => /afgelopen/.test((await text(phone.page, 'ended')) || ''));
 });

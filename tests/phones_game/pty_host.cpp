@@ -10,8 +10,18 @@
 //   qr                what a QR scanner reads in the screen's half blocks
 //   word              the words of the list whose letters the round's letter band lists
 //   exit              the program's exit status, once it has ended
+//   restart           true once the program, ended, is started again on the same port
+//   signal N          sends signal N to the program
+// Its runs listen on a port the system had free when the host started (a port of the program's
+// own choosing keeps no room for a restart) and keep their state in a folder of the host's own
+// (XDG_STATE_HOME), gone at its end.
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,17 +99,50 @@ bool lineWaiting() {
   return poll(&in, 1, 0) > 0;
 }
 
+struct StateFolder {
+  std::string path;
+  StateFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "lh-pty-host-XXXXXX").string();
+    if (mkdtemp(name.data())) path = name;
+  }
+  ~StateFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// A port of 127.0.0.1 that nobody listens on now.
+std::string freePort() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bool found = bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+               getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(probe);
+  return found ? std::to_string(ntohs(address.sin_port)) : "0";
+}
+
+Launch withPhonesOn(const std::string& port, const StateFolder& state) {
+  Launch launch{.environment = {"XDG_STATE_HOME=" + state.path},
+                .arguments = {"--terminal", "--phones=" + port, "--phones-bind=127.0.0.1"}};
+  if (const char* noColor = std::getenv("NO_COLOR"))  // a monochrome program
+    launch.environment.push_back(std::string("NO_COLOR=") + noColor);
+  return launch;
+}
+
 }  // namespace
 
 int main() {
   game.wordCount = 775;
   loadWordList();
-  Launch launch{.arguments = {"--terminal", "--phones=0", "--phones-bind=127.0.0.1"}};
-  if (const char* noColor = std::getenv("NO_COLOR"))  // a monochrome program
-    launch.environment.push_back(std::string("NO_COLOR=") + noColor);
-  PtyTerminal terminal(launch);
+  StateFolder state;
+  const Launch launch = withPhonesOn(freePort(), state);
+  std::optional<PtyTerminal> running(std::in_place, launch);
   std::cout << "ready" << std::endl;
   for (std::string line;;) {
+    PtyTerminal& terminal = *running;
     if (!lineWaiting()) {
       terminal.settle(10ms);
       continue;
@@ -130,6 +173,14 @@ int main() {
     } else if (command == "exit") {
       auto status = terminal.waitForExit(10s);
       std::cout << (status ? std::to_string(*status) : "none");
+    } else if (command == "restart") {
+      bool ended = terminal.waitForExit(10s).has_value();
+      if (ended) running.emplace(launch);
+      std::cout << (ended ? "true" : "false");
+    } else if (command == "signal") {
+      int number = 0;
+      words >> number;
+      terminal.signal(number);
     }
     std::cout << std::endl;
   }
