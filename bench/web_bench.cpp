@@ -1,6 +1,6 @@
 // The web page in headless chromium (tests/web/bench.js): the site's size, the time from page load
 // to a complete menu (from the network and from the service worker), and the CPU that the tab and
-// the whole browser use at the menu and in the answer field.
+// the whole browser use at the menu and in the answer field, the latter also beside a blank tab's.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -22,6 +22,10 @@ const std::map<std::string, double> goals = {
     {"browser CPU at the menu, silent", 2},
     {"browser CPU at the menu, sound on", 2},
     {"browser CPU in the answer field, cursor blinking", 2},
+    {"tab CPU of a blank tab", 1},
+    {"browser CPU of a blank tab", 2},
+    {"tab CPU in the answer field / a blank tab", 1.5},
+    {"browser CPU in the answer field / with a blank tab", 1.5},
 };
 
 void measureWebPage() {

@@ -181,6 +181,27 @@ TEST(Raster, DrawsTheUnderlineCursorOnScanLines14And15) {
     }
 }
 
+// A screen that draws the cursor apart from the cells (the web page) draws what renderCell does:
+// its colour and rows on the cell under it, shown in the first half of each blink period.
+TEST(Raster, TheCursorsLookApartIsTheOneDrawnInTheCell) {
+  for (auto [cell, monochrome] : {std::pair{cellOf('a', 0x1E), false},
+                                  {cellOf('a', 0x70), true},
+                                  {cellOf(' ', 0x0F), true},
+                                  {cellOf('x', 0x4A), false}}) {
+    CursorLook look = cursorLookOn(cell, monochrome);
+    auto with = drawCell(cell, monochrome, {}, true), without = drawCell(cell, monochrome);
+    for (int y = 0; y < cellHeight; ++y)
+      for (int x = 0; x < cellWidth; ++x)
+        EXPECT_EQ(at(with, x, y),
+                  y >= look.top && y <= look.bottom ? look.colour : at(without, x, y))
+            << std::hex << cell << " " << x << "," << y;
+    for (double periods : {0.0, 0.49, 1.0, 7.2})
+      EXPECT_TRUE(blinkPhasesAt((periods + 0.001) * look.blinkPeriod).cursor) << periods;
+    for (double periods : {0.51, 1.99, 3.7})
+      EXPECT_FALSE(blinkPhasesAt(periods * look.blinkPeriod).cursor) << periods;
+  }
+}
+
 // As a monochrome monitor shows attributes: normal, intense, underline, reverse, nothing.
 TEST(Raster, ShowsTheMonochromeAttributes) {
   struct Case {

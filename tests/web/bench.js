@@ -1,7 +1,8 @@
 'use strict';
 // The web page's figures, for the benchmarks (bench/web_bench.cpp): the site's size, the time from
-// page load to a complete menu (from the network, and from the service worker after a visit), and
-// the tab's CPU at the menu. One figure a line:
+// page load to a complete menu (from the network, and from the service worker after a visit), the
+// tab's CPU at the menu and in the answer field, and the latter beside a blank tab's. One figure
+// a line:
 // "<what>\t<value>\t<unit>".
 const {execFileSync} = require('node:child_process');
 const fs = require('fs');
@@ -52,14 +53,13 @@ async function loadTimes(browser, url) {
   report('page load to a complete menu, from the service worker (median)', median(times.kept), 'ms');
 }
 
-// The share of one core that the tab (its renderer) and the whole browser use while the game waits
-// `where` for `seconds`, in a browser of its own, so that no other page's leftovers count.
-async function idleCpu(url, where, prepare, seconds = idleSeconds) {
+// The share of one core that the tab (its renderer) and the whole browser use for `seconds` once
+// `open` has set a page of a browser of its own where it is to wait, so that no other page's
+// leftovers count; returns the two.
+async function idleCpu(where, open, seconds = idleSeconds) {
   const browser = await h.launch();
   try {
-    const {page} = await h.openGame(browser, url);
-    await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
-    await prepare(page);
+    await open(browser);
     await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
     const pid = browser.process().pid;
     const before = h.cpuByKind(pid);
@@ -67,11 +67,22 @@ async function idleCpu(url, where, prepare, seconds = idleSeconds) {
     const after = h.cpuByKind(pid);
     const used = (kind) => (after[kind] || 0) - (before[kind] || 0);
     const all = Object.keys(after).reduce((sum, kind) => sum + used(kind), 0);
-    report(`tab CPU ${where}`, used('renderer') / seconds * 100, '%');
-    report(`browser CPU ${where}`, all / seconds * 100, '%');
+    const shares = {tab: used('renderer') / seconds * 100, browser: all / seconds * 100};
+    report(`tab CPU ${where}`, shares.tab, '%');
+    report(`browser CPU ${where}`, shares.browser, '%');
+    return shares;
   } finally {
     await browser.close();
   }
+}
+
+// The game's page at the menu, then where `prepare` brings it.
+function gameAt(url, prepare) {
+  return async (browser) => {
+    const {page} = await h.openGame(browser, url);
+    await h.waitForScreen(page, h.showsMenuLine, 15000, 'the menu');
+    await prepare(page);
+  };
 }
 
 (async () => {
@@ -80,21 +91,29 @@ async function idleCpu(url, where, prepare, seconds = idleSeconds) {
   try {
     const browser = await h.launch();
     await loadTimes(browser, server.url).finally(() => browser.close());
-    await idleCpu(server.url, 'at the menu, silent', async () => {});
+    await idleCpu('at the menu, silent', gameAt(server.url, async () => {}));
     // A refused key starts the sound; its beep ends and the audio sleeps again.
-    await idleCpu(server.url, 'at the menu, sound on', async (page) => {
+    await idleCpu('at the menu, sound on', gameAt(server.url, async (page) => {
       await page.keyboard.press('5');
       await page.waitForFunction(() => lhPage.sound.state() === 'suspended', {timeout: 5000});
-    });
-    // A player's 25 seconds to answer, the cursor blinking: what the settling and the measure fit in.
-    await idleCpu(server.url, 'in the answer field, cursor blinking', async (page) => {
+    }));
+    // A player's 25 seconds to answer, the cursor blinking: what the settling and the measure fit
+    // in; beside it, in the same run and for as long, a tab with an empty page.
+    const answerSeconds = 20 - settleSeconds;
+    const blank = await idleCpu('of a blank tab', async (browser) => {
+      const page = await browser.newPage();
+      await page.goto('about:blank');
+    }, answerSeconds);
+    const answer = await idleCpu('in the answer field, cursor blinking', gameAt(server.url, async (page) => {
       await page.keyboard.press('1');
       await page.keyboard.press('1');
       await h.waitForScreen(page, (p) => /DRUK OP DE VOLGENDE TOETS/.test(h.screenText(p)[17]), 10000,
           'the buzz prompt');
       await page.keyboard.press('1');
       await h.waitForScreen(page, (p) => /Woord:/.test(h.screenText(p)[20]), 5000, 'the answer field');
-    }, 20 - settleSeconds);
+    }), answerSeconds);
+    report('tab CPU in the answer field / a blank tab', answer.tab / blank.tab, 'x');
+    report('browser CPU in the answer field / with a blank tab', answer.browser / blank.browser, 'x');
   } finally {
     server.close();
   }

@@ -1,7 +1,6 @@
 'use strict';
 // What the browser tests and the web benchmarks share: the site served from a local port, Debian's
 // chromium started headless, and the screen read back from the canvas's pixels with the PC's font.
-const {execFileSync} = require('node:child_process');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -119,6 +118,12 @@ const palette = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
+
+// A colour 0xRRGGBB as its palette index; 255 where it is none.
+function paletteIndex(rgb) {
+  const index = palette.indexOf(rgb);
+  return index < 0 ? 255 : index;
+}
 
 // The screen on the canvas as 2000 cells of palette indices, 144 a cell (9x16, row by row), read
 // in the page so that only the cells cross over. The canvas holds the mode's pixels enlarged by
@@ -238,23 +243,27 @@ function gzippedSize(file) {
   return zlib.gzipSync(fs.readFileSync(path.join(site, file)), {level: 9}).length;
 }
 
-// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...).
+// CPU seconds of chromium's processes so far, by their kind (renderer, gpu-process, ...): the
+// scheduler's nanoseconds of each thread, since the ticks of /proc/PID/stat (10 ms) are too
+// coarse for a blank tab.
 function cpuByKind(browserPid) {
-  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}));
   const byKind = {};
   for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    let stat, command;
     try {
-      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]), own = Number(pid) === browserPid;
+      if (!own && !isDescendant(parent, browserPid)) continue;
+      let seconds = 0;
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        seconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+      }
+      const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
+      byKind[kind] = (byKind[kind] || 0) + seconds;
     } catch {
       continue;  // gone meanwhile
     }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const parent = Number(fields[1]), own = Number(pid) === browserPid;
-    if (!own && !isDescendant(parent, browserPid)) continue;
-    const kind = own ? 'browser' : (/--type=([\w-]+)/.exec(command) || [, 'other'])[1];
-    byKind[kind] = (byKind[kind] || 0) + (Number(fields[11]) + Number(fields[12])) / ticks;
   }
   return byKind;
 }
@@ -272,6 +281,7 @@ function isDescendant(pid, ancestor) {
 }
 
 module.exports = {
-  root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, decodeCell, screenText, differingCells,
+  root, site, serve, launch, openGame, useGame, showsMenuLine, readPixels, paletteIndex, decodeCell, screenText,
+  differingCells,
   waitForScreen, chromiumPath, copySite, siteFiles, gzippedSize, allowedLateness, cpuByKind,
 };

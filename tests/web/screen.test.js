@@ -101,7 +101,9 @@ test('a canvas the browser gives back empty is drawn whole again', async () => {
   assert.deepStrictEqual(h.differingCells(await h.readPixels(page), menu), []);
 });
 
-test('a blinking cursor sends its cell alone', async () => {
+// The page blinks the cursor on the canvas by itself: the game draws no cell for it, and the
+// screen as read holds it in one phase and not in the other.
+test('the page blinks the cursor without the game drawing its cell', async () => {
   const {page} = game;
   await page.keyboard.press('1');
   await page.keyboard.press('1');
@@ -110,17 +112,37 @@ test('a blinking cursor sends its cell alone', async () => {
   await page.keyboard.press('1');
   await page.waitForFunction(() => lhPage.phase.screen === 'answer', {timeout: 5000});
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
-  const drawn = await page.evaluate(() => {
+  const seen = await page.evaluate(() => new Promise((resolve) => {
     lhPage.drawLog.length = 0;
-    return new Promise((resolve) => setTimeout(() => resolve(lhPage.drawLog.slice()), 1000));
-  });
-  // The cursor blinks about four times a second; the reveal may step meanwhile, its cells alone.
-  assert.ok(drawn.length >= 3, `${drawn.length} draws in a second`);
-  const cursorCell = JSON.stringify(drawn[0]);
-  const blinks = drawn.filter((rect) => JSON.stringify(rect) === cursorCell);
-  assert.ok(blinks.length >= 3, `the cursor's cell drawn ${blinks.length} times`);
-  assert.deepStrictEqual(drawn[0].slice(2), [9, 16]);
-  for (const rect of drawn) assert.ok(rect[2] < 720, `a whole row sent: ${rect}`);
+    const phases = new Set();
+    const look = setInterval(() => phases.add(lhPage.cursorAt.lit), 15);
+    setTimeout(() => {
+      clearInterval(look);
+      resolve({drawn: lhPage.drawLog.slice(), phases: [...phases].sort(), at: lhPage.cursorAt});
+    }, 1000);
+  }));
+  assert.deepStrictEqual(seen.phases, [false, true], 'it blinks');
+  const {at} = seen;
+  assert.deepStrictEqual([at.row, at.top, at.bottom], [20, 14, 15], 'the field\'s row, scan lines 14-15');
+  const x = at.column * 9, y = at.row * 16;
+  for (const [left, top, width, height] of seen.drawn) {
+    assert.ok(x + 9 <= left || x >= left + width || y + 16 <= top || y >= top + height,
+        `the cursor's cell drawn by the game: ${[left, top, width, height]}`);
+  }
+  // Read again and again: the screen holds the underline in the cursor's colour, or no cursor.
+  const colour = h.paletteIndex(parseInt(at.colour.slice(1), 16));
+  const read = new Set();
+  for (let tries = 0; tries < 50 && read.size < 2; ++tries) {
+    const pixels = await h.readPixels(page);
+    const cell = Array.from(pixels.subarray((at.row * 80 + at.column) * 144).subarray(0, 144));
+    const background = cell[0];
+    const lines = cell.slice(14 * 9);
+    assert.ok(cell.slice(0, 14 * 9).every((p) => p === background), 'the field\'s cell is empty');
+    if (lines.every((p) => p === colour) && colour !== background) read.add('shown');
+    else if (lines.every((p) => p === background)) read.add('hidden');
+    else assert.fail(`the cursor's lines read as ${lines}`);
+  }
+  assert.deepStrictEqual([...read].sort(), ['hidden', 'shown']);
   await page.keyboard.press('Escape');  // nothing typed: the field ends
 });
 

@@ -58,6 +58,12 @@ double nextCharacterBlink(double seconds) {
   return nextMultiple(seconds, characterFrames);
 }
 
+CursorLook cursorLookOn(std::uint16_t cell, bool monochrome) {
+  auto attribute = static_cast<std::uint8_t>(cell >> 8);
+  CellLook look = monochrome ? monochromeLook(attribute) : colorLook(attribute);
+  return {look.foreground, cursorTop, cursorBottom, 2 * cursorFrames / vgaFrameRate};
+}
+
 void renderCell(std::uint16_t cell, bool monochrome, BlinkPhases phases, bool cursorHere,
                 Pixel* topLeft, int pitch) {
   auto code = static_cast<std::uint8_t>(cell & 0xFF);

@@ -42,6 +42,16 @@ BlinkPhases blinkPhasesAt(double seconds);
 double nextCursorBlink(double seconds);
 double nextCharacterBlink(double seconds);
 
+// The underline cursor as it stands on `cell`: in the cell's foreground, over pixel rows `top` to
+// `bottom` of it, shown in the first half of every `blinkPeriod` seconds counted from 0 (for a
+// screen that draws the cursor apart from the cells).
+struct CursorLook {
+  Pixel colour;
+  int top, bottom;
+  double blinkPeriod;
+};
+CursorLook cursorLookOn(std::uint16_t cell, bool monochrome);
+
 // Draws one cell (character in the low byte, attribute in the high byte) with its top left pixel
 // at `topLeft` in an image `pitch` pixels wide. The ninth column repeats the eighth for the line
 // and block characters 0xC0-0xDF, so that frames join; for every other code it is background.

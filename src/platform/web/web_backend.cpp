@@ -34,6 +34,13 @@ constexpr std::uint32_t canvasPixel(Pixel p) {
 EM_JS(void, lhDrawCells, (const void* pixels, const CellRun* runs, int count), {
   lhPage.draw(HEAPU8, pixels, HEAP32.subarray(runs >> 2, (runs >> 2) + count * 3));
 });
+// The cursor on its own above the canvas, blinking without the game (row and column 0-based;
+// `colour` 0xRRGGBB; `phase` the seconds since its blink last began).
+EM_JS(void, lhShowCursor, (int row, int column, int top, int bottom, int colour, double period,
+                           double phase), {
+  lhPage.showCursor(row, column, top, bottom, colour, period, phase);
+});
+EM_JS(void, lhHideCursor, (), { lhPage.hideCursor(); });
 EM_JS(int, lhNextKey, (), { return lhPage.nextKey(); });
 EM_JS(bool, lhMonochrome, (), { return lhPage.monochrome; });
 EM_JS(void, lhSetPhase, (const char* screen, int length, int players), {
@@ -70,8 +77,11 @@ void WebBackend::tellPhase() {
 }
 
 // Copies the cells that changed into the canvas's pixels and sends just those cells, all at once.
+// The cursor is not among them: the page blinks it above the canvas, so that its blink costs
+// neither the game a wake nor the canvas a draw.
 void WebBackend::draw() {
-  const auto& runs = image_.update(page_, cursor_, monochrome_, now());
+  showCursor();
+  const auto& runs = image_.update(page_, CursorState{}, monochrome_, now());
   if (runs.empty()) return;
   const auto& pixels = image_.pixels();
   for (const auto& run : runs) {
@@ -85,6 +95,26 @@ void WebBackend::draw() {
     }
   }
   lhDrawCells(canvasPixels_.data(), runs.data(), static_cast<int>(runs.size()));
+}
+
+// Tells the page where the cursor stands and how it looks, when that changed.
+void WebBackend::showCursor() {
+  std::optional<ShownCursor> wanted;
+  CursorLook look{};
+  if (cursor_.visible) {
+    auto index = static_cast<std::size_t>((cursor_.row - 1) * screenColumns + cursor_.column - 1);
+    look = cursorLookOn(page_[index], monochrome_);
+    wanted = ShownCursor{cursor_.row, cursor_.column, look.colour};
+  }
+  if (wanted == shownCursor_) return;
+  shownCursor_ = wanted;
+  if (!wanted) {
+    lhHideCursor();
+    return;
+  }
+  lhShowCursor(wanted->row - 1, wanted->column - 1, look.top, look.bottom,
+               static_cast<int>(look.colour & 0xFFFFFF), look.blinkPeriod,
+               std::fmod(now(), look.blinkPeriod));
 }
 
 void WebBackend::takeKeys(std::vector<std::string>& keys) {

@@ -37,6 +37,7 @@ class WebBackend : public Backend {
 
  private:
   void draw();
+  void showCursor();
   void tellPhase();
   void standStillWhileHidden();
 
@@ -48,6 +49,12 @@ class WebBackend : public Backend {
   bool open_ = true;
   ScreenCells page_{};
   CursorState cursor_;
+  struct ShownCursor {
+    int row, column;
+    Pixel colour;
+    bool operator==(const ShownCursor&) const = default;
+  };
+  std::optional<ShownCursor> shownCursor_;  // what the page was last told of the cursor
   ScreenImage image_;
   std::vector<std::uint32_t> canvasPixels_;  // RGBA bytes in memory order, as ImageData takes them
 };

@@ -39,6 +39,7 @@ const lhPage = (() => {
     }
     for (const [x, y, width, height] of rects) pictureContext.putImageData(image, 0, 0, x, y, width, height);
     for (const rect of rects) enlarge(...rect);
+    if (cursorAt && cursorAt.lit) drawCursor();  // over its cell, if that was drawn again
     if (testing) {
       lastDrawMs = performance.now();
       drawLog.push(...rects);
@@ -49,8 +50,47 @@ const lhPage = (() => {
   function drawAll() {
     if (image && image.data.length) pictureContext.putImageData(image, 0, 0);
     enlarge(0, 0, picture.width, picture.height);
+    if (cursorAt && cursorAt.lit) drawCursor();
   }
   for (const lost of [canvas, picture]) lost.addEventListener('contextrestored', drawAll);
+
+  // The cursor, blinked here on the canvas so that its blink wakes neither the game nor its
+  // picture, which holds the cells without it: at each change of phase its lines are drawn, or
+  // taken again from the picture, and nothing is drawn between.
+  let cursorAt = null;  // row, column (0-based), top and bottom pixel rows, colour, lit; or null
+  let blinkTimer = null;
+  function drawCursor() {
+    const {row, column, top, bottom, colour, lit} = cursorAt;
+    const x = column * cellWidth, y = row * cellHeight + top, height = bottom - top + 1;
+    if (!lit) return enlarge(x, y, cellWidth, height);
+    const across = canvas.width / picture.width, down = canvas.height / picture.height;
+    context.fillStyle = colour;
+    context.fillRect(x * across, y * down, cellWidth * across, height * down);
+  }
+  // Lit in the first half of each `period` (ms) counted from `start` on the page's clock.
+  function blink(period, start) {
+    const into = (performance.now() - start) % period;
+    const lit = into < period / 2;
+    if (lit !== cursorAt.lit) {
+      cursorAt.lit = lit;
+      drawCursor();
+    }
+    blinkTimer = setTimeout(() => blink(period, start), (lit ? period / 2 : period) - into);
+  }
+  function hideCursor() {
+    clearTimeout(blinkTimer);
+    if (cursorAt && cursorAt.lit) {
+      cursorAt.lit = false;
+      drawCursor();
+    }
+    cursorAt = null;
+  }
+  // `colour` 0xRRGGBB; `period` and `phase` in seconds, `phase` into a period now.
+  function showCursor(row, column, top, bottom, colour, period, phase) {
+    hideCursor();
+    cursorAt = {row, column, top, bottom, colour: `#${colour.toString(16).padStart(6, '0')}`, lit: false};
+    blink(period * 1000, performance.now() - phase * 1000);
+  }
 
   // As large as the stage allows, at the 4:3 of a monitor. Past some tens of megapixels a browser
   // may refuse or lose the canvas: beyond that it stays smaller and is enlarged as it is shown.
@@ -266,8 +306,11 @@ const lhPage = (() => {
   });
 
   return {
-    draw, nextKey, wait, shown, ended, stopped, setPhase, sound, keyLog, drawLog, pushKey, tell, errorLines,
-    monochrome, phaseListeners, inGame,
+    draw, showCursor, hideCursor, nextKey, wait, shown, ended, stopped, setPhase, sound, keyLog, drawLog,
+    pushKey, tell, errorLines, monochrome, phaseListeners, inGame,
+    get cursorAt() {
+      return cursorAt;
+    },
     get phase() {
       return phase;
     },
