@@ -30,6 +30,7 @@ std::string text(const KeptRoom& room, std::chrono::system_clock::time_point now
       << std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() << '\n'
       << "code " << room.key.code << '\n'
       << "secret " << room.key.secret << '\n';
+  if (room.port != 0) out << "port " << room.port << '\n';
   for (const std::string& seat : room.tokens.seats)
     out << "seat " << (seat.empty() ? "-" : seat) << '\n';
   for (const std::string& ended : room.tokens.ended) out << "ended " << ended << '\n';
@@ -74,6 +75,10 @@ std::optional<KeptRoom> loadRoom(const std::string& path,
       room.key.code = value;
     } else if (name == "secret" && isRoomSecret(value)) {
       room.key.secret = value;
+    } else if (name == "port" && !value.empty() && value.size() <= 5 &&
+               value.find_first_not_of("0123456789") == std::string::npos &&
+               std::atoi(value.c_str()) <= 65535) {
+      room.port = static_cast<std::uint16_t>(std::atoi(value.c_str()));
     } else if (name == "seat" && seat < seatCount && (value == "-" || isToken(value))) {
       room.tokens.seats[seat++] = value == "-" ? "" : value;
     } else if (name == "ended" && isToken(value) && room.tokens.ended.size() < maxEndedTokens) {

@@ -16,6 +16,9 @@ namespace phones {
 struct KeptRoom {
   RoomKey key;
   SeatTokens tokens;
+  // The port the phones found it on, tried first after a restart: a room that gave way to the
+  // next port stays where its phones look for it. 0: none kept.
+  std::uint16_t port = 0;
 
   friend bool operator==(const KeptRoom&, const KeptRoom&) = default;
 };

@@ -131,6 +131,7 @@ struct HubState {
   std::function<void()> wake;
   HubOptions options;
   std::string host;  // hostOf the hub: the only Host (and Origin's host) accepted
+  std::uint16_t boundPort = 0;
   tcp::acceptor acceptor{io};
   std::thread thread;
 
@@ -665,7 +666,7 @@ void HubState::postFlush() {
 
 void HubState::keepRoom() {
   if (options.roomFile.empty()) return;
-  saveRoom(options.roomFile, {core.room(), core.seating().tokens()},
+  saveRoom(options.roomFile, {core.room(), core.seating().tokens(), boundPort},
            std::chrono::system_clock::now());
 }
 
@@ -743,6 +744,7 @@ Hub::Hub(HubOptions options, std::function<void()> wake) {
   std::optional<KeptRoom> kept;
   if (!options.roomFile.empty())
     kept = loadRoom(options.roomFile, std::chrono::system_clock::now());
+  const std::uint16_t keptPort = kept ? kept->port : 0;
   state_ = std::make_unique<State>(std::move(options), std::move(wake), std::move(kept));
   State& s = *state_;
   raiseDescriptorLimit();
@@ -753,7 +755,11 @@ Hub::Hub(HubOptions options, std::function<void()> wake) {
   if (error) throw std::runtime_error("geen geldig IPv4-adres voor de telefoons: " + address);
   const int first = s.options.port;
   int tried = 1;
-  error = listenOn(s.acceptor, ip, s.options.port);
+  // The kept room's phones look where it was, if that is one of the ports it may take.
+  if (keptPort > first && keptPort < first + s.options.portsToTry)
+    error = listenOn(s.acceptor, ip, keptPort);
+  if (keptPort <= first || keptPort >= first + s.options.portsToTry || error)
+    error = listenOn(s.acceptor, ip, s.options.port);
   while (error == net::error::address_in_use && tried < s.options.portsToTry &&
          first + tried <= 65535)
     error = listenOn(s.acceptor, ip, static_cast<std::uint16_t>(first + tried++));
@@ -762,7 +768,8 @@ Hub::Hub(HubOptions options, std::function<void()> wake) {
                              std::to_string(first) +
                              (tried > 1 ? " tot " + std::to_string(first + tried - 1) : "") + " (" +
                              error.message() + "); kies een andere poort met --phones=POORT");
-  s.host = hostOf(address, s.acceptor.local_endpoint().port());
+  s.boundPort = s.acceptor.local_endpoint().port();
+  s.host = hostOf(address, s.boundPort);
   s.spareDescriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   {
     std::lock_guard guard(s.lock);

@@ -1,12 +1,16 @@
 // The hub's door on 127.0.0.1 against guests who want in without the code, from many addresses
 // 127.0.x.y: guessing, squatting, filling the door, flooding, and a fault in a connection.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -164,8 +168,60 @@ TEST_F(KeptRoomTest, ARestartFindsEveryPhoneItsSeat) {
   EXPECT_EQ(jsonNumber(join(portOf(again), code, first).seat, "seat"), 0);  // freed: for good
   again.newRoom();
   const std::string newCode = again.roomCode();
-  std::this_thread::sleep_for(100ms);  // the hub's thread writes it
-  EXPECT_EQ(loadRoom(defaultRoomFile(8021), std::chrono::system_clock::now())->key.code, newCode);
+  // The hub's thread writes it: wait for it, up to a deadline far beyond a loaded machine's.
+  std::string kept;
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       kept != newCode && std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(10ms)) {
+    auto room = loadRoom(defaultRoomFile(8021), std::chrono::system_clock::now());
+    kept = room ? room->key.code : "";
+  }
+  EXPECT_EQ(kept, newCode);
+}
+
+// A socket listening on 127.0.0.1, on the port given or one of the system's choosing.
+struct Listener {
+  explicit Listener(std::uint16_t port) : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t size = sizeof address;
+    listening = ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                ::listen(fd, 1) == 0 &&
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    this->port = ntohs(address.sin_port);
+  }
+  ~Listener() { ::close(fd); }
+  int fd;
+  bool listening = false;
+  std::uint16_t port = 0;
+};
+
+// A room that gave way to the next port comes back on that port, where its phones look, even
+// when the port it asked for is free again.
+TEST_F(KeptRoomTest, ARoomThatGaveWayToTheNextPortComesBackThere) {
+  std::optional<Listener> taken;
+  for (int attempt = 0; attempt < 20 && !taken; ++attempt) {
+    taken.emplace(0);
+    if (taken->port >= 65535 || !Listener(taken->port + 1).listening) taken.reset();
+  }
+  ASSERT_TRUE(taken && taken->listening);
+  const std::uint16_t asked = taken->port;
+  HubOptions options = {.bindAddress = "127.0.0.1",
+                        .port = asked,
+                        .portsToTry = 3,
+                        .roomFile = defaultRoomFile(asked)};
+  std::string code;
+  {
+    Hub hub(options, [] {});
+    ASSERT_EQ(portOf(hub), asked + 1);
+    code = hub.roomCode();
+  }
+  taken.reset();
+  Hub again(options, [] {});
+  EXPECT_EQ(portOf(again), asked + 1);
+  EXPECT_EQ(again.roomCode(), code);
 }
 
 TEST(HubDoor, FloodsOfPingsOrEmptyFragmentsAreCutOffAndTheSeatStays) {

@@ -28,7 +28,7 @@ class RoomStore : public ::testing::Test {
   const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   KeptRoom room{
       RoomKey("ACDE", "0123456789ABCDEFGHJK"),
-      SeatTokens{{std::string(32, 'a'), "", std::string(32, 'b')}, {std::string(32, 'c')}}};
+      SeatTokens{{std::string(32, 'a'), "", std::string(32, 'b')}, {std::string(32, 'c')}}, 8022};
 };
 
 TEST_F(RoomStore, LiesUnderXdgStateHomeOrElseUnderHome) {
