@@ -7,9 +7,12 @@
 // Nothing overtakes a press while the hub judges it: the look waits for the verdict, and the
 // game's clock stands still meanwhile (as it does while the program is suspended), so that no
 // step ends and no reveal runs out between a press and its digit. Keys typed behind a raced
-// keyboard buzz wait behind it, in the order typed.
+// keyboard buzz wait behind it, in the order typed, and those typed while a press is judged go
+// in as long after the verdict as they came after the press: the game sees them when it would
+// have seen them without the wait, whatever the phones' links.
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <string>
@@ -43,9 +46,9 @@ class PhoneKeys : public Backend {
     awaitVerdict();
     if (hub_.buzzDeadline()) return;  // still judged: what waits behind it waits on
     hub_.takeKeys(keys);
-    keys.insert(keys.end(), behind_.begin(), behind_.end());
-    behind_.clear();
     racing_ = false;
+    for (; !later_.empty() && later_.front().at <= now(); later_.pop_front())
+      keys.push_back(std::move(later_.front().key));
   }
 
   bool hasColor() const override { return keyboard_.hasColor(); }
@@ -54,6 +57,7 @@ class PhoneKeys : public Backend {
   }
   double now() override { return keyboard_.now() - stood_; }
   void waitUntil(double seconds) override {
+    if (!later_.empty()) seconds = std::min(seconds, later_.front().at);
     keyboard_.waitUntil(std::min(seconds + stood_, lookAgainAt_));
   }
   std::uint32_t clockSeed() override { return keyboard_.clockSeed(); }
@@ -81,9 +85,15 @@ class PhoneKeys : public Backend {
   double lookAgainAt_ = noLook;
   std::function<Clock::time_point()> clock_;
   bool standing_ = false;
-  bool racing_ = false;              // a keyboard buzz is in the race: what follows waits
-  std::vector<std::string> behind_;  // the keyboard's keys typed behind a press being judged
-  double stood_ = 0;                 // seconds the game's clock stood for verdicts
+  bool racing_ = false;  // a keyboard buzz is in the race: what follows waits behind it
+  // The keyboard's keys behind a press being judged, each with the moment of the game's clock
+  // at which it goes in: as long after the verdict as it was typed after the press.
+  struct Later {
+    double at;
+    std::string key;
+  };
+  std::deque<Later> later_;
+  double stood_ = 0;  // seconds the game's clock stood for verdicts
 
   void publish() {
     phones::Phase phase = phonePhase();
@@ -91,33 +101,41 @@ class PhoneKeys : public Backend {
     hub_.publish(phase);
   }
 
-  // The keyboard's keys: a buzz the hub races is kept from the game, and every key after it
-  // waits behind it, as does every key typed while a press is judged.
+  // The keyboard's keys since the last look: a buzz the hub races is kept from the game, and
+  // every key after it waits behind it.
   void takeTyped(std::vector<std::string>& keys) {
     std::vector<std::string> typed;
     keyboard_.takeKeys(typed);
     const Clock::time_point arrival = clock_();
     for (std::string& key : typed) {
-      if (!racing_ && !hub_.buzzDeadline() && hub_.keepKeyboardBuzz(key, arrival)) {
+      if (racing_ || !later_.empty())
+        waitBehind(std::move(key), now());
+      else if (hub_.keepKeyboardBuzz(key, arrival))
         racing_ = true;
-      } else if (racing_ || hub_.buzzDeadline()) {
-        racing_ = true;
-        if (behind_.size() < typeAheadSize) behind_.push_back(std::move(key));
-      } else {
+      else
         keys.push_back(std::move(key));
-      }
     }
   }
 
-  // Waits while the hub judges a press, the game's clock standing; keys typed meanwhile queue.
+  void waitBehind(std::string key, double at) {
+    if (!later_.empty()) at = std::max(at, later_.back().at);
+    if (later_.size() < typeAheadSize) later_.push_back({at, std::move(key)});
+  }
+
+  // Waits while the hub judges a press, the game's clock standing; keys typed meanwhile wait
+  // behind it.
   void awaitVerdict() {
+    auto due = hub_.buzzDeadline();
+    if (!due) return;
+    const double standsAt = now(), before = keyboard_.now();
     const Clock::time_point start = clock_();
-    const double before = keyboard_.now();
-    for (auto due = hub_.buzzDeadline(); due && clock_() < start + longestWait;
-         due = hub_.buzzDeadline()) {
+    for (; due && clock_() < start + longestWait; due = hub_.buzzDeadline()) {
       const Clock::duration left = std::max(Clock::duration{}, *due - clock_());
       keyboard_.waitUntil(keyboard_.now() + std::chrono::duration<double>(left).count());
-      takeTyped(behind_);
+      std::vector<std::string> typed;
+      keyboard_.takeKeys(typed);
+      for (std::string& key : typed)
+        waitBehind(std::move(key), standsAt + keyboard_.now() - before);
     }
     stood_ += keyboard_.now() - before;
   }

@@ -25,6 +25,8 @@ class BuzzArbiter {
   int decide(Clock::time_point now);
 
   bool decided() const { return winner_ != 0; }
+  // When the race's first press arrived (meaningful once someone pressed).
+  Clock::time_point opened() const { return firstArrival_; }
   int winner() const { return winner_; }
 
  private:

@@ -78,7 +78,7 @@ HubCore::Received HubCore::handle(ConnectionId connection, std::string_view fram
       return Received::accepted;
     }
     case Message::Kind::key:
-      key(seat, message->key);
+      key(seat, message->key, now);
       return Received::accepted;
     case Message::Kind::play:
       if (seat != 0) return Received::dropped;
@@ -224,8 +224,20 @@ void HubCore::buzz(int player, Clock::time_point pressed, Clock::time_point arri
   settle(arrived);
 }
 
+std::optional<Clock::time_point> HubCore::deadline() const {
+  if (auto due = race_.deadline()) return due;
+  if (!held_.empty() && held_.front().timed) return held_.front().at;
+  return std::nullopt;
+}
+
 void HubCore::settle(Clock::time_point now) {
+  const Clock::time_point opened = race_.opened();
   int winner = race_.decide(now);
+  if (winner != 0) {
+    for (Held& h : held_)
+      if (!h.timed) h.at = now + (h.at - opened), h.timed = true;
+  }
+  release(now);
   if (winner == 0) return;
   push(std::string(1, static_cast<char>('0' + winner)));
   for (const auto& [player, connection] : pressedBy_)
@@ -233,10 +245,26 @@ void HubCore::settle(Clock::time_point now) {
   pressedBy_.clear();
 }
 
+void HubCore::key(int seat, const std::string& key, Clock::time_point arrived) {
+  if (seat == 0) return;
+  if (race_.deadline()) {
+    held_.push_back({seat, key, arrived, false});
+  } else if (!held_.empty()) {
+    held_.push_back({seat, key, std::max(arrived, held_.back().at), true});
+  } else {
+    gate(seat, key);
+  }
+}
+
+void HubCore::release(Clock::time_point now) {
+  for (; !held_.empty() && held_.front().timed && held_.front().at <= now; held_.pop_front())
+    gate(held_.front().seat, held_.front().key);
+}
+
 // Only into the player's own field while it waits for keys: before it stands (the buzz's own
 // instant, the entry box, the abort dialog over it) the game drops the keyboard's keys too.
-void HubCore::key(int seat, const std::string& key) {
-  if (seat != 0 && phase_.screen == Phase::Screen::answer && phase_.answering == seat) push(key);
+void HubCore::gate(int seat, const std::string& key) {
+  if (phase_.screen == Phase::Screen::answer && phase_.answering == seat) push(key);
 }
 
 void HubCore::push(const std::string& key) {
@@ -269,6 +297,7 @@ bool HubCore::publish(const Phase& phase) {
 void HubCore::reopenRace() {
   race_.reset();
   pressedBy_.clear();
+  for (Held& h : held_) h.timed = true;  // judged no more: on to the gate as they came
 }
 
 bool HubCore::dropBuzzDigits() {

@@ -3,6 +3,7 @@
 // what a phone's player may press in the phase the game published. The server feeds it frames and
 // sends what it gives out; the game thread publishes phases and takes keys. Not thread-safe: the
 // Hub holds it under one lock, never across any network call.
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -54,9 +55,13 @@ class HubCore {
   void disconnect(ConnectionId connection);
   // The frame to send; a phone silent since silentAfter is away from now on, till it is heard.
   std::string ping(ConnectionId connection, Clock::time_point now);
-  // When the open race can be decided; none while no press waits to be judged.
-  std::optional<Clock::time_point> deadline() const { return race_.deadline(); }
-  void settle(Clock::time_point now);  // decides the race if its deadline has passed
+  // When the open race can be decided, or keys held while it was judged go on to the gate; none
+  // while nothing waits.
+  std::optional<Clock::time_point> deadline() const;
+  // Decides the race if its deadline has passed, and lets through what was held for it.
+  void settle(Clock::time_point now);
+  // When the press being judged is decided; none while no press is judged.
+  std::optional<Clock::time_point> verdictDue() const { return race_.deadline(); }
   std::vector<Outgoing> takeOutgoing();
   bool takeWake();  // keys or seats changed since the last call
 
@@ -88,7 +93,9 @@ class HubCore {
   Received view(ConnectionId connection, const Message& message, Clock::time_point now);
   Received checkKey(ConnectionId connection, const std::string& code, Clock::time_point now);
   void buzz(int player, Clock::time_point pressed, Clock::time_point arrived);
-  void key(int seat, const std::string& key);
+  void key(int seat, const std::string& key, Clock::time_point arrived);
+  void gate(int seat, const std::string& key);
+  void release(Clock::time_point now);
   Clock::duration settleFor(int player) const;
   void push(const std::string& key);
   void reopenRace();
@@ -110,6 +117,16 @@ class HubCore {
   BuzzArbiter race_;
   std::map<int, ConnectionId> pressedBy_;  // the phones in the race, to tell the late ones
   std::vector<std::string> keys_;
+  // Phones' keys that arrived while a press was judged: nothing overtakes the press, so they
+  // reach the gate once it is decided, as far after the verdict as they came after the press
+  // (`timed`), and keys after them wait behind them.
+  struct Held {
+    int seat = 0;
+    std::string key;
+    Clock::time_point at;  // the arrival; once timed, when it goes on to the gate
+    bool timed = false;
+  };
+  std::deque<Held> held_;
   bool buzzTaken_ = false;  // the game took the race's digit since the phase last changed
   std::vector<Outgoing> outgoing_;
   bool wake_ = false;

@@ -907,6 +907,7 @@ void Hub::playNote(Clock::time_point start, double hz, double seconds) {
 }
 
 void Hub::takeKeys(std::vector<std::string>& keys) {
+  buzzDeadline();  // what is due by now comes with these keys
   std::lock_guard guard(state_->lock);
   state_->core.takeKeys(keys);
 }
@@ -922,14 +923,18 @@ bool Hub::keepKeyboardBuzz(const std::string& key, Clock::time_point arrival) {
 }
 
 std::optional<Clock::time_point> Hub::buzzDeadline() {
-  std::optional<Clock::time_point> before, due;
+  std::optional<Clock::time_point> due;
+  bool settled = false;
   {
     std::lock_guard guard(state_->lock);
-    before = state_->core.deadline();
-    if (before) state_->core.settle(Clock::now());
-    due = state_->core.deadline();
+    const Clock::time_point now = Clock::now();
+    if (auto next = state_->core.deadline(); next && *next <= now) {
+      state_->core.settle(now);
+      settled = true;
+    }
+    due = state_->core.verdictDue();
   }
-  if (before && !due) state_->postFlush();  // the late ones hear it
+  if (settled) state_->postFlush();  // the late ones hear it; the hub's timer follows
   return due;
 }
 

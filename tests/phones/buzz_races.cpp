@@ -20,12 +20,15 @@ struct BuzzRaces::Phone {
   std::atomic<bool> ready{false}, stop{false};
   std::thread thread;
 
-  Phone(const NetLab& lab, std::size_t which, std::uint16_t port, const std::string& code) {
+  Phone(const NetLab& lab, std::size_t which, std::uint16_t port, const std::string& code,
+        bool doctored) {
     const double offsetMs = which == 1 ? 31415.9 : -2718.3;  // clocks far apart
-    thread = lab.inNamespace(which, [this, port, code, which, offsetMs] {
+    const double earlierMs = doctored ? 250 : 0;
+    thread = lab.inNamespace(which, [this, port, code, which, offsetMs, doctored, earlierMs] {
       PhoneOptions options;
       options.address = NetLab::hubAddress;
       options.clockOffsetMs = offsetMs;
+      options.doctoredPongs = doctored ? 4 : 0;
       TestPhone phone(port, options);
       phone.send("join " + code + " " + std::to_string(which));
       phone.receive("seat", 5s);
@@ -35,7 +38,8 @@ struct BuzzRaces::Phone {
         if (at != 0 && Clock::now().time_since_epoch().count() >= at) {
           pressAt = 0;
           double pressedMs =
-              std::chrono::duration<double, std::milli>(Clock::duration(at)).count() + offsetMs;
+              std::chrono::duration<double, std::milli>(Clock::duration(at)).count() + offsetMs -
+              earlierMs;
           char stamp[32];
           std::snprintf(stamp, sizeof stamp, "%.3f", pressedMs);
           phone.send(std::string("buzz ") + stamp);
@@ -50,15 +54,16 @@ struct BuzzRaces::Phone {
   }
 };
 
-BuzzRaces::BuzzRaces(const NetLab& lab) {
-  std::thread hubThread = lab.inNamespace(0, [this] {
-    hub_ = std::make_unique<Hub>(HubOptions{.bindAddress = NetLab::hubAddress, .port = 0}, [] {});
+BuzzRaces::BuzzRaces(const NetLab& lab, std::function<void()> wake, bool doctored) {
+  std::thread hubThread = lab.inNamespace(0, [this, &wake] {
+    hub_ = std::make_unique<Hub>(HubOptions{.bindAddress = NetLab::hubAddress, .port = 0},
+                                 std::move(wake));
   });
   hubThread.join();
   const std::string& address = hub_->address();
   auto port = static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
   for (std::size_t i = 0; i < 2; ++i)
-    phones_[i] = std::make_unique<Phone>(lab, i + 1, port, hub_->roomCode());
+    phones_[i] = std::make_unique<Phone>(lab, i + 1, port, hub_->roomCode(), doctored && i == 1);
   auto end = Clock::now() + 10s;
   while (!(phones_[0]->ready && phones_[1]->ready) && Clock::now() < end)
     std::this_thread::sleep_for(10ms);
@@ -72,7 +77,12 @@ BuzzRaces::~BuzzRaces() {
   hub_.reset();
 }
 
-BuzzRaces::Tally BuzzRaces::run(int count, std::chrono::milliseconds gap) {
+void BuzzRaces::pressAt(std::size_t which, Clock::time_point at) {
+  phones_[which]->pressAt = at.time_since_epoch().count();
+}
+
+BuzzRaces::Tally BuzzRaces::run(int count, std::chrono::milliseconds gap,
+                                std::optional<std::size_t> firstPhone) {
   Tally tally;
   for (int race = 0; race < count; ++race) {
     Phase phase;
@@ -82,16 +92,19 @@ BuzzRaces::Tally BuzzRaces::run(int count, std::chrono::milliseconds gap) {
     phase.round = ++round_;
     phase.points = 30;
     hub_->publish(phase);
-    const int first = static_cast<int>(random_() % 2);
+    const int first = static_cast<int>(firstPhone.value_or(random_() % 2));
     const Clock::time_point start = Clock::now() + 20ms + std::chrono::milliseconds(random_() % 20);
-    phones_[first]->pressAt = start.time_since_epoch().count();
-    phones_[1 - first]->pressAt = (start + gap).time_since_epoch().count();
+    pressAt(first, start);
+    pressAt(1 - first, start + gap);
     std::vector<std::string> keys;
     auto end = start + 1s;
     while (keys.empty() && Clock::now() < end) {
       std::this_thread::sleep_for(1ms);
       hub_->takeKeys(keys);
     }
+    if (!keys.empty())
+      tally.decidedMs.push_back(
+          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     if (keys.empty())
       ++tally.undecided;
     else if (keys.front() == std::to_string(first + 1))

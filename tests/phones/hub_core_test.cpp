@@ -318,6 +318,30 @@ TEST_F(HubCoreTest, ADoctoredPageGainsNoEdgeAndHoldsNoOneUp) {
   EXPECT_LE(*hub.deadline() - now, 10ms);
 }
 
+// Nothing overtakes a press while it is judged: a phone's letters that arrive meanwhile reach
+// the gate as long after the verdict as they came after the press, so that the field takes what
+// it would have taken without the wait, whatever the other phones' links.
+TEST_F(HubCoreTest, LettersSentWhileABuzzIsJudgedKeepTheirDistanceFromIt) {
+  join(1, 1);
+  join(2, 2);
+  answerPing(2, 0, 40ms);  // others wait 21 ms for phone 2's presses
+  hub.publish(round(2));
+  const Clock::time_point pressed = now;
+  send(1, "buzz " + std::to_string(ms(pressed)));
+  now = pressed + 1ms;
+  send(1, "key K");  // with the buzz: before the field stands
+  now = pressed + 15ms;
+  send(1, "key A");  // once the field stands
+  ASSERT_EQ(hub.deadline(), pressed + 21ms);
+  hub.settle(pressed + 21ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"1"});
+  hub.settle(pressed + 22ms);
+  hub.publish(answer(2, 1));
+  EXPECT_EQ(hub.deadline(), pressed + 36ms);
+  hub.settle(pressed + 36ms);
+  EXPECT_EQ(keys(), std::vector<std::string>{"A"});
+}
+
 // A phone that has not answered a ping yet counts its presses from their arrival, so nobody
 // waits for one of its presses to come in.
 TEST_F(HubCoreTest, APhoneNotYetSyncedHoldsNoBuzzUp) {

@@ -68,6 +68,7 @@ struct TestPhone::Impl {
   websocket::stream<beast::tcp_stream> ws{io};
   beast::flat_buffer buffer;
   double offsetMs = 0;
+  int doctoredPongs = 0, pongs = 0;
   bool open = true;
 
   bool reading = false, done = false;
@@ -100,6 +101,7 @@ struct TestPhone::Impl {
 
 TestPhone::TestPhone(std::uint16_t port, PhoneOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->offsetMs = options.clockOffsetMs;
+  impl_->doctoredPongs = options.doctoredPongs;
   const std::string right = options.address + ":" + std::to_string(port);
   const std::string host = options.host.empty() ? right : options.host;
   const std::string origin = options.origin.empty() ? "http://" + right : options.origin;
@@ -154,8 +156,9 @@ std::optional<std::string> TestPhone::receive(std::chrono::milliseconds timeout)
   while (true) {
     auto frame = impl_->read(end);
     if (!frame || jsonString(*frame, "type") != "ping") return frame;
+    const bool doctored = impl_->doctoredPongs > 0 && ++impl_->pongs % impl_->doctoredPongs == 0;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f", nowMs());
+    std::snprintf(stamp, sizeof stamp, "%.3f", nowMs() - (doctored ? 250 : 0));
     send("pong " + std::to_string(jsonNumber(*frame, "id")) + " " + stamp);
   }
 }

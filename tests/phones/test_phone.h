@@ -27,6 +27,7 @@ struct PhoneOptions {
   std::string host;                   // the Host it is asked by; empty: ADDRESS:PORT
   std::string origin;                 // empty: http://ADDRESS:PORT
   double clockOffsetMs = 0;           // the phone's clock minus the hub's
+  int doctoredPongs = 0;              // a doctored page: every so many pongs stamped 250 ms early
   std::string from;                   // the phone's own address; empty: any
 };
 

@@ -145,10 +145,13 @@ TEST_F(PhoneKeysTest, TheGamesClockStandsWhileABuzzIsJudged) {
   EXPECT_EQ(console.pollKey(), "2");
   EXPECT_NEAR(keys->now(), before, 1e-5);
   EXPECT_GE(backend->tick() / ticksPerSecond, 0.005);
-  // A phone's press judged at the moment a key is typed: the key waits behind its digit.
+  // A key typed while a phone's press is judged comes behind its digit, as long after it as it
+  // was typed after the press.
   hub.press("1", hubTime());
-  backend->keyAt(backend->tick(), "a");
-  EXPECT_EQ(polled(3), (std::vector<std::string>{"1", "a", ""}));
+  const double pressed = keys->now();
+  backend->keyAt(backend->tick() + 0.02, "a");
+  EXPECT_EQ(polled(3), (std::vector<std::string>{"1", "", "a"}));
+  EXPECT_NEAR(keys->now() - pressed, 0.02 / ticksPerSecond, 1e-5);
 }
 
 // While the screen's clock stands the game looks for no keys: the phones hear it at once.
