@@ -19,22 +19,9 @@ const phones = [];
 
 const ask = (command) => host.ask(command);
 const type = (bytes) => host.type(bytes);
-const screen = async () => JSON.parse(await ask('screen'));
-// True once `text` stands at row, column (within ten seconds); the screen goes to stderr if not.
-async function standsAt(row, column, text) {
-  if ((await ask(`wait ${row} ${column} ${text}`)) === 'true') return true;
-  console.error(`not at ${row},${column}: ${text}\n${(await screen()).join('\n')}`);
-  return false;
-}
-async function until(what, check, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`waited in vain for ${what}:\n${(await screen()).join('\n')}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+const screen = () => host.screen();
+const standsAt = (row, column, text) => host.standsAt(row, column, text);
+const until = (what, check, ms) => host.until(what, check, ms);
 
 // Every phone a browser context of its own: its own storage, as on its own phone.
 async function openPhone(url) {

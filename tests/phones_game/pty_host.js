@@ -20,8 +20,27 @@ function startHost(environment = {}) {
       if (value.startsWith(word + ' ')) return value.slice(word.length + 1);
     }
   }
+  // The terminal's 25 lines of text.
+  const screen = async () => JSON.parse(await ask('screen'));
   return {
     ask,
+    screen,
+    // True once `text` stands at row, column (within ten seconds); the screen goes to stderr if not.
+    async standsAt(row, column, text) {
+      if ((await ask(`wait ${row} ${column} ${text}`)) === 'true') return true;
+      console.error(`not at ${row},${column}: ${text}\n${(await screen()).join('\n')}`);
+      return false;
+    },
+    // The first true value of `check`, tried every 25 ms for `ms`; else it throws with the screen.
+    async until(what, check, ms = 10000) {
+      const end = Date.now() + ms;
+      for (;;) {
+        const value = await check();
+        if (value) return value;
+        if (Date.now() > end) throw new Error(`waited in vain for ${what}:\n${(await screen()).join('\n')}`);
+        await new Promise((r) => setTimeout(r, 25));
+      }
+    },
     // Bytes as typed on the terminal: '\r' is Enter, '\x1b' Escape.
     type: (bytes) => ask('send ' + Buffer.from(bytes, 'latin1').toString('hex')),
     kill: () => host.kill(),

@@ -12,21 +12,9 @@ let host, browser;
 const phones = [];
 
 const ask = (command) => host.ask(command);
-const screen = async () => JSON.parse(await ask('screen'));
-async function standsAt(row, column, text) {
-  if ((await ask(`wait ${row} ${column} ${text}`)) === 'true') return true;
-  console.error(`not at ${row},${column}: ${text}\n${(await screen()).join('\n')}`);
-  return false;
-}
-async function until(what, check, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`waited in vain for ${what}:\n${(await screen()).join('\n')}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+const screen = () => host.screen();
+const standsAt = (row, column, text) => host.standsAt(row, column, text);
+const until = (what, check, ms = 15000) => host.until(what, check, ms);
 const text = (page, id) => page.$eval(`#${id}`, (e) => (e.hidden ? null : e.textContent));
 const tap = async (page, label) =>
   (await page.$(`xpath/.//button[normalize-space()="${label}"]`)).tap();
