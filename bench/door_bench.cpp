@@ -127,6 +127,24 @@ void holding() {
   figure("and a new phone joins in", msToJoin(port, code, "127.0.8.2"), "ms", 2000);
 }
 
+// This process once its thread `name` is there and has not run for a while: the wakeups of its
+// start are not those of what follows.
+ProcessSample onceAsleep(const std::string& name) {
+  auto switches = [&name](const ProcessSample& sample) {
+    for (const auto& [id, thread] : sample.threads)
+      if (thread.name == name) return thread.switches;
+    return -1L;
+  };
+  ProcessSample last = sampleProcess(getpid());
+  for (int look = 0; look < 100; ++look) {
+    std::this_thread::sleep_for(20ms);
+    ProcessSample next = sampleProcess(getpid());
+    if (switches(last) >= 0 && switches(next) == switches(last)) return next;
+    last = std::move(next);
+  }
+  return last;
+}
+
 // The reveal with no phone: a new number of points every 40 ticks, which a phone would be told.
 void revealToNobody() {
   phones::Hub hub({.bindAddress = "127.0.0.1", .port = 0}, [] {});
@@ -137,7 +155,7 @@ void revealToNobody() {
   phase.round = 1;
   const auto tick =
       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / 18.2065));
-  ProcessSample before = sampleProcess(getpid());
+  ProcessSample before = onceAsleep("phones");
   auto due = Clock::now();
   for (int step = 0; step < 182; ++step, due += tick) {  // 10 s
     std::this_thread::sleep_until(due);
