@@ -103,9 +103,10 @@ void seatOnTheTerminal() {
 
 void seatInTheWindow() {
   const std::string what = "a phone's seat on the window's join screen";
-  VirtualDisplay display(1600, 1200);
-  WindowProgram program(display,
-                        {.arguments = {"--window", "--phones=0", "--phones-bind=127.0.0.1"}});
+  VirtualDisplay display(1920, 1080);
+  WindowProgram program(
+      display,
+      {.arguments = {"--window", "--phones=0", "--phones-bind=127.0.0.1"}, .withPanel = true});
   if (!program.waitForWindow() || !program.waitForTextAt(1, 27, "SPELEN MET TELEFOONS"))
     return unmeasured(what, "no join screen");
   auto card = joinCardIn(program.lastScreenText());

@@ -51,6 +51,9 @@ async function main() {
       await until(async () => /^DRUK/.test((await shown('buzz')) || ''));
       await (await page.$('#buzz')).tap();
       await until(async () => (await shown('answer')) !== null);
+      // The keyboard takes taps once the rest it takes as it appears is over, which it shows.
+      await until(() => page.$eval('#keyboard', (e) => e.classList.contains('open') &&
+          !e.classList.contains('resting')));
       await (await page.$('xpath/.//button[normalize-space()="K"]')).tap();
       await until(async () => (await shown('field')) === 'K');
       const field = await shown('field');  // as the big screen had it before the loss
