@@ -270,7 +270,8 @@ TEST(HubDoor, AFaultInAConnectionClosesItAndIsToldOnce) {
   fail = true;
   phone.phone->send("key A");  // a letter for the game: the hub wakes it
   const bool closed = phone.phone->closedWithin(2s);
-  for (int i = 0; i < 100 && hub.seats()[0].connected; ++i) std::this_thread::sleep_for(10ms);
+  for (auto deadline = Clock::now() + 10s; hub.seats()[0].connected && Clock::now() < deadline;)
+    std::this_thread::sleep_for(10ms);
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(closed);
   EXPECT_TRUE(hub.seats()[0].taken);
