@@ -279,8 +279,8 @@
   }
   // A square wave from `startMs` on this page's clock for `lengthMs`: none when it is over
   // already, at once when it should have begun. The page's clock is put on the audio clock just
-  // as the wave starts: building the nodes, or the notes before, may take a while (the nodes wait
-  // for the audio thread), and a reading from before would put the wave late by that while.
+  // as the wave starts: on a busy page, building the nodes or the notes before this one can take
+  // milliseconds, and a reading of either clock from before would put the wave off by them.
   function sound(hz, startMs, lengthMs, volume) {
     if (startMs + lengthMs <= performance.now()) return;
     var oscillator = audio.createOscillator(), gain = audio.createGain();
