@@ -154,6 +154,17 @@ async function aGameForOne({host, standsAt}) {
   assert.ok(await standsAt(2, 35, 'Woord : 1'));
 }
 
+// The verdict on the first of `words`, those the round's letter band lists, typed in: right,
+// unless the band is one that two words of the list share (ZESENVYFTIG, VYFENZESTIG) and the
+// round's word was the other.
+async function verdictOn(words, {screen}) {
+  const verdicts = words.length > 1 ? ['G O E D', 'F O U T'] : ['G O E D'];
+  return until(`${verdicts.join(' or ')} for ${words[0]}`, async () => {
+    const shown = (await screen())[22].slice(25, 32);
+    return verdicts.includes(shown) && shown;
+  });
+}
+
 test('without the room code a viewer gets nothing', async () => {
   const game = await program();
   // One of the letters a code has, or none a code could have.
@@ -206,13 +217,12 @@ test('the viewer draws the game as the window does', async () => {
   assert.ok(await standsAt(2, 35, 'Woord : 1'));
   await showsAsTheWindow(game, viewer, 2, 'Woord : 1');
   await showsAsTheWindow(game, viewer, 2, 'Woord : 1');  // a later step of the reveal
-  const [word] = (await host.ask('word')).trim().split(' ');
+  const words = (await host.ask('word')).trim().split(' ');
   await host.type(' ');
   assert.ok(await standsAt(19, 26, 'Speler 1'));
   await showsAsTheWindow(game, viewer, 19, 'Speler 1', 'cursor');
-  await host.type(word + '\r');
-  assert.ok(await standsAt(23, 26, 'G O E D'));
-  await showsAsTheWindow(game, viewer, 23, 'G O E D');
+  await host.type(words[0] + '\r');
+  await showsAsTheWindow(game, viewer, 23, await verdictOn(words, game));
 
   await host.type('\x1b');
   assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
@@ -231,11 +241,11 @@ test('a whole game for one to its result, as the window draws it', async () => {
     assert.ok(await standsAt(2, 35, `Woord : ${round}`),
               `round ${round}:\n${(await game.screen()).join('\n')}`);
     assert.ok(await standsAt(18, 7, 'DRUK OP DE VOLGENDE TOETS'));
-    const [word] = (await host.ask('word')).trim().split(' ');
+    const words = (await host.ask('word')).trim().split(' ');
     await host.type(' ');
     assert.ok(await standsAt(19, 26, 'Speler 1'));
-    await host.type(word + '\r');
-    assert.ok(await standsAt(23, 26, 'G O E D'));
+    await host.type(words[0] + '\r');
+    await verdictOn(words, game);
   }
   await showsAsTheWindow(game, viewer, 0, 'UITSLAG');
   assert.deepEqual(viewer.errors, []);
