@@ -411,18 +411,23 @@ void TerminalBackend::relayout() {
   draw();
 }
 
-// Reads all the terminal has sent; false when there was nothing.
+// Reads all the terminal has sent; false when there was nothing. Each byte counts as come when it
+// was read, not when the reading began: a long paste takes longer to read than the escape delay,
+// and a sequence in it must not expire at the first moment the input runs dry.
 bool TerminalBackend::readInput() {
   bool any = false;
-  double at = now();
-  for (int c; (c = wgetch(stdscr)) != ERR;) {
+  for (;;) {
+    double at = now();
+    int c = wgetch(stdscr);
+    if (c == ERR) {
+      if (auto key = decoder_.expire(at); key && !noticeShown_) keep(*key);
+      return any;
+    }
     any = true;
     if (c > 0xFF) continue;
     auto key = decoder_.feed(static_cast<unsigned char>(c), at);
     if (key && !noticeShown_) keep(*key);  // keys typed at the notice were not meant for the game
   }
-  if (auto key = decoder_.expire(at); key && !noticeShown_) keep(*key);
-  return any;
 }
 
 // A paste of a megabyte costs no more memory than the keyboard buffer holds.
