@@ -175,7 +175,15 @@ std::optional<Press> buzzOnce(phones::BuzzRaces& races, Headless& screen, int ro
   return Press{game.roundPoints, screen.shownAt(*pressAt)};
 }
 
-void pressesOnOneLink(const char* delay, const char* name) {
+// A link of the lab: its netem delay, its name, and the mean and longest trip one way (ms).
+struct Link {
+  const char* delay;
+  const char* name;
+  double meanTrip, longestTrip;
+};
+
+void pressesOnOneLink(const Link& link) {
+  const auto [delay, name, meanTrip, longestTrip] = link;
   phones::NetLab lab({delay, delay});
   Headless screen;
   phones::BuzzRaces races(lab, [&screen] { screen.wake(); });
@@ -188,6 +196,7 @@ void pressesOnOneLink(const char* delay, const char* name) {
     return std::chrono::duration_cast<Clock::duration>(d * ((random() % 1000) / 1000.0));
   };
   int round = 0, nearRight = 0, nearCounted = 0, farRight = 0, farCounted = 0;
+  int clearRight = 0, clearCounted = 0;  // pressed more than a trip before the step's end
   for (int i = 0; i < 40; ++i) {
     // Three presses in four in a step's last 150 ms, where a press can be overtaken.
     const Clock::duration after =
@@ -197,26 +206,37 @@ void pressesOnOneLink(const char* delay, const char* name) {
     const bool near = after >= stepEnd - nearEnd;
     (near ? nearCounted : farCounted) += 1;
     (near ? nearRight : farRight) += press->scored == press->shown;
+    if (std::chrono::duration<double, std::milli>(stepEnd - after).count() > longestTrip)
+      ++clearCounted, clearRight += press->scored == press->shown;
   }
   console.attach(screen);
-  const std::string link = std::string("links ") + name;
-  if (nearCounted == 0 || farCounted == 0) return unmeasured(link, "too few presses came through");
+  const std::string what = std::string("links ") + name;
+  if (nearCounted == 0 || farCounted == 0) return unmeasured(what, "too few presses came through");
   const double nearShare = 100.0 * nearRight / nearCounted,
                farShare = 100.0 * farRight / farCounted;
-  reading(link + ": presses in a step's last 150 ms scoring the points shown", nearShare, "%");
-  reading(link + ": presses before them scoring the points shown", farShare, "%");
+  reading(what + ": presses in a step's last 150 ms scoring the points shown", nearShare, "%");
+  reading(what + ": presses before them scoring the points shown", farShare, "%");
   // Spread evenly over a step, 150 of every 2197 ms of presses fall in its last 150 ms.
   const double nearWeight = std::chrono::duration<double>(nearEnd) / stepEnd;
-  figure(link + ": presses spread evenly over a step scoring the points shown",
+  figure(what + ": presses spread evenly over a step scoring the points shown",
          nearWeight * nearShare + (1 - nearWeight) * farShare, "%", 99, false);
+  // The game takes a key at its polls and moves on after a step's last one: a press made within
+  // its trip of the step's end arrives after it, whatever the hub does. What is left to judge
+  // is every press made earlier, and the ceiling for presses spread evenly is one trip a step.
+  figure(what + ": presses more than a trip before a step's end scoring the points shown",
+         100.0 * clearRight / std::max(clearCounted, 1), "%", 99, false);
+  const double stepMs = std::chrono::duration<double, std::milli>(stepEnd).count();
+  reading(what + ": the most that presses spread evenly can score so, one mean trip a step",
+          100 * (1 - meanTrip / stepMs), "%");
 }
 
 void pressesScoreWhatWasShown() {
   if (auto why = phones::NetLab::unavailable())
     return unmeasured("the points a phone's press scores", *why);
-  const char* profiles[][2] = {
-      {"3+1U", "3 +- 1 ms"}, {"20+10U", "20 +- 10 ms"}, {"50+25U", "50 +- 25 ms"}};
-  for (auto [delay, name] : profiles) pressesOnOneLink(delay, name);
+  const Link links[] = {{"3+1U", "3 +- 1 ms", 3, 4},
+                        {"20+10U", "20 +- 10 ms", 20, 30},
+                        {"50+25U", "50 +- 25 ms", 50, 75}};
+  for (const Link& link : links) pressesOnOneLink(link);
 }
 
 // The keyboard's buzz with both phones synced on the 3 ms link: the tick it was typed in and the

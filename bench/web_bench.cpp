@@ -1,6 +1,8 @@
 // The web page in headless chromium (tests/web/bench.js): the site's size, the time from page load
 // to a complete menu (from the network and from the service worker), and the CPU that the tab and
-// the whole browser use at the menu and in the answer field, the latter also beside a blank tab's.
+// the whole browser use at the menu and in the answer field, the latter also beside a blank tab's
+// and beside a page that does nothing but blink one cell as the cursor does: the least a blink
+// costs in this browser.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -24,7 +26,10 @@ const std::map<std::string, double> goals = {
     {"browser CPU in the answer field, cursor blinking", 2},
     {"tab CPU of a blank tab", 1},
     {"browser CPU of a blank tab", 2},
+    {"tab CPU of a page that only blinks one cell", 1},
+    {"browser CPU of a page that only blinks one cell", 2},
     {"tab CPU in the answer field / a blank tab", 1.5},
+    {"tab CPU in the answer field / a page that only blinks one cell", 1.5},
     {"browser CPU in the answer field / with a blank tab", 1.5},
 };
 

@@ -1,8 +1,8 @@
 'use strict';
 // The web page's figures, for the benchmarks (bench/web_bench.cpp): the site's size, the time from
 // page load to a complete menu (from the network, and from the service worker after a visit), the
-// tab's CPU at the menu and in the answer field, and the latter beside a blank tab's. One figure
-// a line:
+// tab's CPU at the menu and in the answer field, and the latter beside a blank tab's and beside
+// the least a blink costs here: a page that only blinks the cursor's lines. One figure a line:
 // "<what>\t<value>\t<unit>".
 const {execFileSync} = require('node:child_process');
 const fs = require('fs');
@@ -85,6 +85,51 @@ function gameAt(url, prepare) {
   };
 }
 
+// Where the game's screen and cursor stand and how the cursor blinks.
+function cursorOf(page) {
+  return page.evaluate(() => {
+    const box = (id) => {
+      const element = document.getElementById(id), {left, top, width, height} = element.getBoundingClientRect();
+      return {width: element.width, height: element.height, left, top, cssWidth: width, cssHeight: height};
+    };
+    return {screen: box('screen'), cursor: box('cursor'), colour: lhPage.cursorAt.colour,
+      period: lhPage.cursorAt.period};
+  });
+}
+
+// The least a blink costs in this browser, whatever the page around it: the game's screen as a
+// canvas drawn once, and over it, where the cursor stands, a canvas of the cursor's size that a
+// timer fills and clears at the cursor's rate. Of the ways to blink tried here this was the
+// cheapest but one (an opaque small canvas, about a sixth less, which cannot show the screen's
+// smoothing through it); an element shown and hidden, a CSS animation, an animated image, SVG and
+// the screen's own canvas all cost more.
+function blinkingCell(at) {
+  return async (browser) => {
+    const page = await browser.newPage();
+    await page.setContent('<body style="margin:0;background:#000"><canvas id="s"></canvas><canvas id="c"></canvas>');
+    await page.evaluate((at) => {
+      const place = (canvas, box) => {
+        Object.assign(canvas, {width: box.width, height: box.height});
+        Object.assign(canvas.style, {position: 'absolute', left: `${box.left}px`, top: `${box.top}px`,
+          width: `${box.cssWidth}px`, height: `${box.cssHeight}px`});
+        return canvas.getContext('2d', {desynchronized: true});
+      };
+      const screen = place(document.getElementById('s'), at.screen);
+      screen.fillStyle = '#0000aa';
+      screen.fillRect(0, 0, at.screen.width, at.screen.height);
+      const cursor = place(document.getElementById('c'), at.cursor);
+      let lit = false;
+      setInterval(() => {
+        lit = !lit;
+        cursor.clearRect(0, 0, at.cursor.width, at.cursor.height);
+        if (!lit) return;
+        cursor.fillStyle = at.colour;
+        cursor.fillRect(0, 0, at.cursor.width, at.cursor.height);
+      }, at.period * 1000 / 2);
+    }, at);
+  };
+}
+
 (async () => {
   siteSize();
   const server = await h.serve();
@@ -104,6 +149,7 @@ function gameAt(url, prepare) {
       const page = await browser.newPage();
       await page.goto('about:blank');
     }, answerSeconds);
+    let cursor = null;
     const answer = await idleCpu('in the answer field, cursor blinking', gameAt(server.url, async (page) => {
       await page.keyboard.press('1');
       await page.keyboard.press('1');
@@ -111,8 +157,12 @@ function gameAt(url, prepare) {
           'the buzz prompt');
       await page.keyboard.press('1');
       await h.waitForScreen(page, (p) => /Woord:/.test(h.screenText(p)[20]), 5000, 'the answer field');
+      cursor = await cursorOf(page);
     }), answerSeconds);
+    const blinkOnly = await idleCpu('of a page that only blinks one cell', blinkingCell(cursor),
+        answerSeconds);
     report('tab CPU in the answer field / a blank tab', answer.tab / blank.tab, 'x');
+    report('tab CPU in the answer field / a page that only blinks one cell', answer.tab / blinkOnly.tab, 'x');
     report('browser CPU in the answer field / with a blank tab', answer.browser / blank.browser, 'x');
   } finally {
     server.close();

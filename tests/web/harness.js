@@ -125,14 +125,21 @@ function paletteIndex(rgb) {
   return index < 0 ? 255 : index;
 }
 
-// The screen on the canvas as 2000 cells of palette indices, 144 a cell (9x16, row by row), read
-// in the page so that only the cells cross over. The canvas holds the mode's pixels enlarged by
-// whole pixels: each is read in the middle of its enlargement.
+// The screen as shown, 2000 cells of palette indices, 144 a cell (9x16, row by row), read in the
+// page so that only the cells cross over: the screen's canvas with the cursor's own canvas over
+// it where it stands. The canvas holds the mode's pixels enlarged by whole pixels: each is read in
+// the middle of its enlargement.
 async function readPixels(page) {
   const cells = await page.evaluate((palette) => {
-    const canvas = document.getElementById('screen');
-    const across = canvas.width / 720, down = canvas.height / 400;
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const screen = document.getElementById('screen'), cursor = document.getElementById('cursor');
+    const across = screen.width / 720, down = screen.height / 400;
+    const canvas = document.createElement('canvas');
+    Object.assign(canvas, {width: screen.width, height: screen.height});
+    const shown = canvas.getContext('2d');
+    shown.drawImage(screen, 0, 0);
+    const at = lhPage.cursorAt;
+    if (at && !cursor.hidden) shown.drawImage(cursor, at.column * 9 * across, (at.row * 16 + at.top) * down);
+    const data = shown.getImageData(0, 0, canvas.width, canvas.height).data;
     const index = new Map(palette.map((rgb, i) => [rgb, i]));
     const out = new Uint8Array(2000 * 144);
     for (let cell = 0; cell < 2000; ++cell) {

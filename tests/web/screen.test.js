@@ -143,6 +143,23 @@ test('the page blinks the cursor without the game drawing its cell', async () =>
     else assert.fail(`the cursor's lines read as ${lines}`);
   }
   assert.deepStrictEqual([...read].sort(), ['hidden', 'shown']);
+  // Where it is seen: over its lines of the screen, also once the window has another size.
+  const viewport = page.viewport();
+  for (const size of [viewport, {width: 1013, height: 677, deviceScaleFactor: 1.25}]) {
+    await page.setViewport(size);
+    const placed = await page.waitForFunction(() => {
+      const screen = document.getElementById('screen').getBoundingClientRect();
+      const shown = document.getElementById('cursor').getBoundingClientRect();
+      const {row, column, top, bottom} = lhPage.cursorAt;
+      const across = screen.width / 720, down = screen.height / 400;
+      const wanted = [screen.left + column * 9 * across, screen.top + (row * 16 + top) * down,
+        9 * across, (bottom - top + 1) * down];
+      const got = [shown.left, shown.top, shown.width, shown.height];
+      return got.every((v, i) => Math.abs(v - wanted[i]) < 0.05) || null;
+    }, {timeout: 2000}).catch(() => null);
+    assert.ok(placed, `the cursor over its lines at ${size.width}x${size.height}`);
+  }
+  await page.setViewport(viewport);
   await page.keyboard.press('Escape');  // nothing typed: the field ends
 });
 

@@ -6,8 +6,7 @@
 const lhPage = (() => {
   const testing = new URLSearchParams(location.search).has('test');
   const canvas = document.getElementById('screen');
-  // Opaque, and shown as soon as drawn without waiting on the rest of the page: a blink of the
-  // cursor costs the browser half as much.
+  // Opaque, and shown as soon as drawn without waiting on the rest of the page.
   const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
 
   // The screen: the cells that changed, from the picture in the wasm memory, into a picture of the
@@ -39,7 +38,6 @@ const lhPage = (() => {
     }
     for (const [x, y, width, height] of rects) pictureContext.putImageData(image, 0, 0, x, y, width, height);
     for (const rect of rects) enlarge(...rect);
-    if (cursorAt && cursorAt.lit) drawCursor();  // over its cell, if that was drawn again
     if (testing) {
       lastDrawMs = performance.now();
       drawLog.push(...rects);
@@ -50,22 +48,44 @@ const lhPage = (() => {
   function drawAll() {
     if (image && image.data.length) pictureContext.putImageData(image, 0, 0);
     enlarge(0, 0, picture.width, picture.height);
-    if (cursorAt && cursorAt.lit) drawCursor();
+    if (cursorAt) placeCursor();
   }
   for (const lost of [canvas, picture]) lost.addEventListener('contextrestored', drawAll);
 
-  // The cursor, blinked here on the canvas so that its blink wakes neither the game nor its
-  // picture, which holds the cells without it: at each change of phase its lines are drawn, or
-  // taken again from the picture, and nothing is drawn between.
-  let cursorAt = null;  // row, column (0-based), top and bottom pixel rows, colour, lit; or null
+  // The cursor, blinked on a small canvas of its own over its lines, so that its blink wakes neither
+  // the game nor the screen's canvas: at each change of phase only that small canvas is filled or
+  // cleared, and nothing is drawn between. The screen's canvas and its picture hold the cells
+  // without it. This costs the browser half of what drawing the lines on the screen's canvas did.
+  const cursorCanvas = document.getElementById('cursor');
+  const cursorContext = cursorCanvas.getContext('2d', {desynchronized: true});
+  let cursorAt = null;  // row, column (0-based), top and bottom pixel rows, colour, period, lit; or null
   let blinkTimer = null;
+  function cursorLines() {
+    const {row, column, top, bottom} = cursorAt;
+    return {x: column * cellWidth, y: row * cellHeight + top, height: bottom - top + 1};
+  }
   function drawCursor() {
-    const {row, column, top, bottom, colour, lit} = cursorAt;
-    const x = column * cellWidth, y = row * cellHeight + top, height = bottom - top + 1;
-    if (!lit) return enlarge(x, y, cellWidth, height);
+    cursorContext.clearRect(0, 0, cursorCanvas.width, cursorCanvas.height);
+    if (!cursorAt.lit) return;
+    cursorContext.fillStyle = cursorAt.colour;
+    cursorContext.fillRect(0, 0, cursorCanvas.width, cursorCanvas.height);
+  }
+  // Over the cursor's lines on the screen's canvas, at the canvas's enlargement and shown size.
+  function placeCursor() {
+    const {x, y, height} = cursorLines();
     const across = canvas.width / picture.width, down = canvas.height / picture.height;
-    context.fillStyle = colour;
-    context.fillRect(x * across, y * down, cellWidth * across, height * down);
+    const shownAcross = canvas.clientWidth / canvas.width, shownDown = canvas.clientHeight / canvas.height;
+    cursorCanvas.width = cellWidth * across;
+    cursorCanvas.height = height * down;
+    const screen = canvas.getBoundingClientRect(), room = stage.getBoundingClientRect();
+    Object.assign(cursorCanvas.style, {
+      left: `${screen.left - room.left + x * across * shownAcross}px`,
+      top: `${screen.top - room.top + y * down * shownDown}px`,
+      width: `${cursorCanvas.width * shownAcross}px`, height: `${cursorCanvas.height * shownDown}px`,
+      imageRendering: canvas.style.imageRendering,
+    });
+    cursorCanvas.hidden = false;
+    drawCursor();
   }
   // Lit in the first half of each `period` (ms) counted from `start` on the page's clock.
   function blink(period, start) {
@@ -79,16 +99,14 @@ const lhPage = (() => {
   }
   function hideCursor() {
     clearTimeout(blinkTimer);
-    if (cursorAt && cursorAt.lit) {
-      cursorAt.lit = false;
-      drawCursor();
-    }
+    cursorCanvas.hidden = true;
     cursorAt = null;
   }
   // `colour` 0xRRGGBB; `period` and `phase` in seconds, `phase` into a period now.
   function showCursor(row, column, top, bottom, colour, period, phase) {
     hideCursor();
-    cursorAt = {row, column, top, bottom, colour: `#${colour.toString(16).padStart(6, '0')}`, lit: false};
+    cursorAt = {row, column, top, bottom, colour: `#${colour.toString(16).padStart(6, '0')}`, period, lit: false};
+    placeCursor();
     blink(period * 1000, performance.now() - phase * 1000);
   }
 
@@ -109,7 +127,10 @@ const lhPage = (() => {
       down = Math.max(1, Math.floor(down / over));
     }
     canvas.style.imageRendering = picture.width * across < width * devicePixelRatio ? 'pixelated' : '';
-    if (canvas.width === picture.width * across && canvas.height === picture.height * down) return;
+    if (canvas.width === picture.width * across && canvas.height === picture.height * down) {
+      if (cursorAt) placeCursor();  // the screen moved or was shown at another size
+      return;
+    }
     canvas.width = picture.width * across;  // which clears it
     canvas.height = picture.height * down;
     drawAll();
