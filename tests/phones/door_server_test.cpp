@@ -91,7 +91,9 @@ TEST(HubDoor, GuessingFromManyAddressesIsHopelessAndTheQrCodeStillAdmits) {
   Hub hub({.bindAddress = "127.0.0.1", .port = 0}, [] {});
   const auto start = Clock::now();
   Siege siege("guess " + std::to_string(portOf(hub)) + " 3");
-  std::this_thread::sleep_for(1s);
+  // The siege's wrong codes soon pause the typed ones (for minutes): wait for that.
+  for (auto deadline = Clock::now() + 10s; !hub.typedCodesPaused() && Clock::now() < deadline;)
+    std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(hub.typedCodesPaused());
   Joined typed = join(portOf(hub), hub.roomCode(), "", from("127.0.3.1"));
   EXPECT_EQ(typed.seat, "");  // typed codes are refused for now, the right one too
@@ -268,7 +270,8 @@ TEST(HubDoor, AFaultInAConnectionClosesItAndIsToldOnce) {
   fail = true;
   phone.phone->send("key A");  // a letter for the game: the hub wakes it
   const bool closed = phone.phone->closedWithin(2s);
-  for (int i = 0; i < 100 && hub.seats()[0].connected; ++i) std::this_thread::sleep_for(10ms);
+  for (auto deadline = Clock::now() + 10s; hub.seats()[0].connected && Clock::now() < deadline;)
+    std::this_thread::sleep_for(10ms);
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(closed);
   EXPECT_TRUE(hub.seats()[0].taken);

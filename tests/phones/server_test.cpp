@@ -140,24 +140,33 @@ TEST_F(HubServer, ThePageGoesGzippedWhereTakenAndAnUnchangedOneIsNotSentAgain) {
   EXPECT_EQ(httpGet(port, "/phone.js", host, 0, {{"If-None-Match", "\"old\""}}).status, 200);
 }
 
+// How long a connection stays open after its answer to one request.
+std::chrono::steady_clock::duration openAfterOneRequest(std::uint16_t port, bool askToClose) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  const std::string request = "GET /phone.css HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\n" + (askToClose ? "Connection: close\r\n" : "") + "\r\n";
+  boost::asio::write(socket, boost::asio::buffer(request));
+  const auto start = std::chrono::steady_clock::now();
+  boost::system::error_code error;
+  std::string answer;
+  char buffer[4096];
+  while (!error) answer.append(buffer, socket.read_some(boost::asio::buffer(buffer), error));
+  EXPECT_EQ(error, boost::asio::error::eof);
+  EXPECT_NE(answer.find("200 OK"), std::string::npos);
+  return std::chrono::steady_clock::now() - start;
+}
+
 TEST_F(HubServer, ARequestThatAsksToCloseIsClosedAndAnIdleOneSoon) {
-  for (bool close : {true, false}) {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::socket socket(io);
-    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    const std::string request = "GET /phone.css HTTP/1.1\r\nHost: " + host + "\r\n" +
-                                (close ? "Connection: close\r\n" : "") + "\r\n";
-    boost::asio::write(socket, boost::asio::buffer(request));
-    const auto start = std::chrono::steady_clock::now();
-    boost::system::error_code error;
-    std::string answer;
-    char buffer[4096];
-    while (!error) answer.append(buffer, socket.read_some(boost::asio::buffer(buffer), error));
-    EXPECT_EQ(error, boost::asio::error::eof);
-    EXPECT_NE(answer.find("200 OK"), std::string::npos);
-    // Closed at once when asked; else after the idle time (here the 400 ms of a join).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, close ? 300ms : 2s) << close;
-  }
+  // Where the join's time is long, a connection idles 2 s after a request: one closed in half
+  // that was closed because it asked, however slow the machine.
+  Hub patient(HubOptions{.bindAddress = "127.0.0.1", .port = 0, .joinTimeout = 10s}, [] {});
+  const auto patientPort = static_cast<std::uint16_t>(
+      std::stoi(patient.address().substr(patient.address().rfind(':') + 1)));
+  EXPECT_LT(openAfterOneRequest(patientPort, true), 1s);
+  // Else it is closed after the idle time, here the 400 ms of a join rather than those 2 s.
+  EXPECT_LT(openAfterOneRequest(port, false), 2s);
 }
 
 TEST_F(HubServer, AReloadKeepsTheSeatAndTheFourthPhoneWatches) {
@@ -332,22 +341,33 @@ TEST_F(HubServer, TheViewersPageAndAViewerThatReadsSlowlyGetsTheNewestScreenNotA
   // A thousand whole new screens while the viewer reads nothing: it is sent what the connection
   // takes, the newest last, and it is kept (a queue of them would have it cut off as too slow).
   for (int n = 1; n <= 1000; ++n) hub.show(pageOf(n), {}, false, n / 100.0);
-  std::this_thread::sleep_for(200ms);
-  std::string last;
-  while (auto frame = viewer.receive("screen", 300ms)) last = *frame;
-  EXPECT_NE(last.find(R"("clock":[10.000000,)"), std::string::npos) << last;
+  std::optional<std::string> last;
+  while ((last = viewer.receive("screen")) &&
+         last->find(R"("clock":[10.000000,)") == std::string::npos) {
+  }
+  EXPECT_TRUE(last) << "the newest screen never came";
+  // Nothing older waits behind the newest.
   hub.show(pageOf(1001), {}, false, 10.01);
   auto next = viewer.receive("screen");
   ASSERT_TRUE(next);
   EXPECT_NE(next->find(R"("clock":[10.010000,)"), std::string::npos) << *next;
   EXPECT_FALSE(hub.anyPhoneConnected());  // a viewer is no phone
 
-  // It is not told the phones' state, and a key from it is nothing.
+  // It is not told the phones' state (which would come before the next screen), and a key from
+  // it is nothing (handled before the refusal of the frame after it).
   auto phone = joined();
   EXPECT_TRUE(phone->receive("state"));
-  EXPECT_FALSE(viewer.receive("state", 300ms));
+  hub.show(pageOf(1002), {}, false, 10.02);
+  std::optional<std::string> frame;
+  while ((frame = viewer.receive()) && jsonString(*frame, "type") != "screen")
+    EXPECT_NE(jsonString(*frame, "type"), "state") << *frame;
+  EXPECT_TRUE(frame) << "no next screen";
   viewer.send("key A");
-  EXPECT_TRUE(keysWithin(100ms).empty());
+  viewer.send("hello");
+  EXPECT_EQ(jsonString(viewer.receive("refused").value_or(""), "reason"), "message");
+  std::vector<std::string> keys;
+  hub.takeKeys(keys);
+  EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

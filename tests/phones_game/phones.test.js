@@ -40,7 +40,9 @@ const tapAll = async (page, labels) => {
 };
 const scoreLine = (player, total) => `Speler ${player} ....${String(total).padStart(3)}`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const keyboardRest = 450;  // a keyboard takes taps a little after it appears
+// A keyboard takes taps only once the rest it takes as it appears is over, which it shows.
+const keyboardTakesTaps = (page) => until('the keyboard\'s rest', () => page.$eval('#keyboard',
+  (e) => e.classList.contains('open') && !e.classList.contains('resting')));
 // What axe-core finds wrong on each page as it stands.
 async function accessible(pages) {
   for (const page of pages) {
@@ -97,7 +99,7 @@ async function buzzIn(page, player) {
   await until('the field', async () => (await text(page, 'answer')) !== null);
   assert.ok(await standsAt(19, 26, `Speler ${player}`));
   const stake = Number((await screen())[22].slice(67, 69));
-  await sleep(keyboardRest);
+  await keyboardTakesTaps(page);
   return stake;
 }
 // The words whose letters the round's band lists, once the round's buzz prompt stands on the big
@@ -134,7 +136,7 @@ test('two players play on their phones, the third and the fourth watch', async (
   const stake = Number((await screen())[22].slice(67, 69));
   await until('the second seeing who answers', async () =>
     /Speler 1 geeft antwoord/.test((await text(two, 'status')) || ''));
-  await sleep(keyboardRest);
+  await keyboardTakesTaps(one);
   await tapAll(one, ['Q', 'Q', 'Q']);
   assert.ok(await standsAt(21, 28, 'QQQ'));
   await until('the phone\'s field', async () => (await text(one, 'field')) === 'QQQ');
@@ -175,7 +177,7 @@ test('two players play on their phones, the third and the fourth watch', async (
     assert.ok(await standsAt(19, 26, 'Speler 2'));
     assert.equal(await ask('cursor'), 'true');
     total += Number((await screen())[22].slice(67, 69));
-    await sleep(keyboardRest);
+    await keyboardTakesTaps(two);
     assert.equal((await screen())[20].slice(27, 27 + word.length).trim(), '', 'the mashing typed');
     await tapAll(two, ['IJ']);
     assert.ok(await standsAt(21, 28, 'Y'));

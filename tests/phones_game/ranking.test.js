@@ -53,7 +53,8 @@ test('the final ranking on the phones is the result screen\'s, equal totals incl
     const [word] = (await ask('word')).trim().split(' ');
     await (await three.$('#buzz')).tap();
     await until('the field', async () => (await text(three, 'answer')) !== null);
-    await new Promise((r) => setTimeout(r, 450));  // the keyboard's rest after it appears
+    await until('the keyboard\'s rest', () => three.$eval('#keyboard',  // it takes no taps till then
+      (e) => e.classList.contains('open') && !e.classList.contains('resting')));
     for (const letter of [...word, 'OK']) await tap(three, letter);
     await until(`the verdict of round ${round}`, async () => /^(Goed|Fout)/.test(await text(three, 'status')));
   }

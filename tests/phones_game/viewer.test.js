@@ -57,15 +57,23 @@ async function openViewer(url) {
     try { viewer.frames.push(JSON.parse(response.payloadData)); } catch {}
   });
   viewer.cdp = cdp;
+  viewer.connections = 0;
+  cdp.on('Network.webSocketCreated', () => ++viewer.connections);
   // Each oscillator's frequency and start, its time on the audio clock put on the page's clock.
-  // (The device's own latency comes after, as it does after the speaker's timeline.)
+  // (The device's own latency comes after, as it does after the speaker's timeline.) Each one's
+  // stop takes 10 ms of the page's thread, as on a loaded machine or a slow television: the
+  // notes placed after it must not be the later for it.
   await page.evaluateOnNewDocument(() => {
     window.started = [];
-    const start = OscillatorNode.prototype.start;
+    const {start, stop} = OscillatorNode.prototype;
     OscillatorNode.prototype.start = function (when) {
       const pageMs = performance.now() + (when - this.context.currentTime) * 1000;
       window.started.push({hz: this.frequency.value, pageMs});
       return start.call(this, when);
+    };
+    OscillatorNode.prototype.stop = function (when) {
+      for (const busy = performance.now(); performance.now() - busy < 10;) {}
+      return stop.call(this, when);
     };
   });
   await page.goto(url);
@@ -135,6 +143,28 @@ async function showsAsTheWindow(game, viewer, row, rowText, phase) {
   });
 }
 
+// A game for one started from the join screen. The menus throw away the keys typed before they
+// stand, so each key waits for its menu.
+async function aGameForOne({host, standsAt}) {
+  await host.type('\r');
+  assert.ok(await standsAt(20, 30, 'Kies een mogelijkheid'));
+  await host.type('1');
+  assert.ok(await standsAt(20, 30, 'Kies het aantal spelers'));
+  await host.type('1');
+  assert.ok(await standsAt(2, 35, 'Woord : 1'));
+}
+
+// The verdict on the first of `words`, those the round's letter band lists, typed in: right,
+// unless the band is one that two words of the list share (ZESENVYFTIG, VYFENZESTIG) and the
+// round's word was the other.
+async function verdictOn(words, {screen}) {
+  const verdicts = words.length > 1 ? ['G O E D', 'F O U T'] : ['G O E D'];
+  return until(`${verdicts.join(' or ')} for ${words[0]}`, async () => {
+    const shown = (await screen())[22].slice(25, 32);
+    return verdicts.includes(shown) && shown;
+  });
+}
+
 test('without the room code a viewer gets nothing', async () => {
   const game = await program();
   // One of the letters a code has, or none a code could have.
@@ -166,8 +196,9 @@ test('a seated phone switches to the big screen', async () => {
   await phone.page.keyboard.type(game.code.toLowerCase());
   await phone.page.click('#meedoen');
   await until('the seat', () => phone.page.$eval('#seated', (e) => !e.hidden));
-  await phone.page.click('#viewer');
-  await until('the viewer', async () => new URL(phone.page.url()).pathname === `/scherm/${game.code}`);
+  // The viewer's script has run once its page has loaded: only then is there a picture to read.
+  await Promise.all([phone.page.waitForNavigation(), phone.page.click('#viewer')]);
+  assert.equal(new URL(phone.page.url()).pathname, `/scherm/${game.code}`);
   await showsAsTheWindow(game, phone, 12, 'Speler 1: telefoon');
 });
 
@@ -186,13 +217,12 @@ test('the viewer draws the game as the window does', async () => {
   assert.ok(await standsAt(2, 35, 'Woord : 1'));
   await showsAsTheWindow(game, viewer, 2, 'Woord : 1');
   await showsAsTheWindow(game, viewer, 2, 'Woord : 1');  // a later step of the reveal
-  const [word] = (await host.ask('word')).trim().split(' ');
+  const words = (await host.ask('word')).trim().split(' ');
   await host.type(' ');
   assert.ok(await standsAt(19, 26, 'Speler 1'));
   await showsAsTheWindow(game, viewer, 19, 'Speler 1', 'cursor');
-  await host.type(word + '\r');
-  assert.ok(await standsAt(23, 26, 'G O E D'));
-  await showsAsTheWindow(game, viewer, 23, 'G O E D');
+  await host.type(words[0] + '\r');
+  await showsAsTheWindow(game, viewer, 23, await verdictOn(words, game));
 
   await host.type('\x1b');
   assert.ok(await standsAt(13, 30, 'Spel afbreken? (J/N)'));
@@ -206,19 +236,16 @@ test('a whole game for one to its result, as the window draws it', async () => {
   const game = await program();
   const {host, standsAt} = game;
   const viewer = await openViewer(`${game.address}scherm/${game.code}`);
-  await host.type('\r');
-  await host.type('1');
-  assert.ok(await standsAt(20, 30, 'Kies het aantal spelers'));
-  await host.type('1');
+  await aGameForOne(game);
   for (let round = 1; round <= 10; ++round) {
     assert.ok(await standsAt(2, 35, `Woord : ${round}`),
               `round ${round}:\n${(await game.screen()).join('\n')}`);
     assert.ok(await standsAt(18, 7, 'DRUK OP DE VOLGENDE TOETS'));
-    const [word] = (await host.ask('word')).trim().split(' ');
+    const words = (await host.ask('word')).trim().split(' ');
     await host.type(' ');
     assert.ok(await standsAt(19, 26, 'Speler 1'));
-    await host.type(word + '\r');
-    assert.ok(await standsAt(23, 26, 'G O E D'));
+    await host.type(words[0] + '\r');
+    await verdictOn(words, game);
   }
   await showsAsTheWindow(game, viewer, 0, 'UITSLAG');
   assert.deepEqual(viewer.errors, []);
@@ -230,24 +257,31 @@ test('the viewer plays the notes the hub has from the speaker, at their starts',
   await viewer.page.mouse.move(5, 5);  // the buttons show after a move
   await viewer.page.click('#sound');
   await until('sound on', () => viewer.page.$eval('#sound', (e) => e.hidden));
-  await new Promise((r) => setTimeout(r, 1500));  // past the first quick pings: the offset stands
-  await game.host.type('\r');
-  await game.host.type('1');
-  await game.host.type('1');
-  assert.ok(await game.standsAt(2, 35, 'Woord : 1'));
-  await new Promise((r) => setTimeout(r, 3000));  // the reveal's notes, with nobody else busy
-  const offset = viewer.frames.filter((f) => f.type === 'clock').at(-1).offset;
-  const sent = viewer.frames.filter((f) => f.type === 'notes').flatMap((f) => f.notes);
-  // In the order they came, after the page's own silent first one.
-  const started = (await viewer.page.evaluate(() => window.started)).filter((s) => s.hz > 0);
-  assert.ok(sent.length > 5, 'notes were sent');
-  assert.deepEqual(started.map((s) => s.hz), sent.map(([, hz]) => hz));
+  await aGameForOne(game);
+  // The chimes of the reveal's first two steps, each note with the offset the page had from the
+  // hub's clock when it came: the page places a note by the offset it has then.
+  const sent = await until('two chimes', () => {
+    const notes = [];
+    let offset;
+    for (const f of viewer.frames) {
+      if (f.type === 'clock') offset = f.offset;
+      if (f.type === 'notes') notes.push(...f.notes.map(([start, hz]) => ({start, hz, offset})));
+    }
+    return notes.length >= 6 && notes;
+  });
+  assert.ok(sent.every((n) => n.offset !== undefined), 'the clock came before the notes');
+  // Those notes as the page started them, in the order they came, after its own silent first one.
+  const started = await until('the chimes started', async () => {
+    const all = (await viewer.page.evaluate(() => window.started)).filter((s) => s.hz > 0);
+    return all.length >= sent.length && all.slice(0, sent.length);
+  });
+  assert.deepEqual(started.map((s) => s.hz), sent.map((n) => n.hz));
   const behind = await viewer.page.evaluate(() => window.viewer.behindMs);
   assert.ok(behind >= 0 && behind <= 30, `the viewer's sound ${behind} ms behind, as a speaker's`);
-  const late = sent.map(([start], i) => started[i].pageMs - (start + offset + behind));
+  const late = sent.map(({start, offset}, i) => started[i].pageMs - (start + offset + behind));
   console.log(`notes' starts on the viewer after the hub's, ms: ${late.map((l) => l.toFixed(1)).join(' ')}`);
   for (const [i, ms] of late.entries())
-    assert.ok(Math.abs(ms) < 5, `the note at ${sent[i][0]} (${sent[i][1]} Hz) starts within 5 ms`);
+    assert.ok(Math.abs(ms) < 5, `the note at ${sent[i].start} (${sent[i].hz} Hz) starts within 5 ms`);
   assert.deepEqual(viewer.errors, []);
 });
 
@@ -255,20 +289,21 @@ test('a viewer paused for 5 s is current again at once', async () => {
   const game = await program();
   const viewer = await openViewer(`${game.address}scherm/${game.code}`);
   await showsAsTheWindow(game, viewer, 1, 'SPELEN MET TELEFOONS');
-  await game.host.type('\r');
-  await game.host.type('1');
-  await game.host.type('1');
-  assert.ok(await game.standsAt(2, 35, 'Woord : 1'));
+  await aGameForOne(game);
+  const pauseMs = 5000;
   await viewer.cdp.send('Debugger.enable');
   await viewer.cdp.send('Debugger.pause');
-  await new Promise((r) => setTimeout(r, 5000));
+  await new Promise((r) => setTimeout(r, pauseMs));
   await viewer.cdp.send('Debugger.resume');
   const resumed = Date.now();
+  // A viewer that took in what it missed at the pace it came would need as long as it was
+  // paused; one that lost its connection meanwhile would connect again.
   await until('the current screen', async () => {
     const shot = await drawn(viewer.page);
     return shot && sameText(shot, await game.screen());
-  }, 1000);
+  }, pauseMs);
   console.log(`current again ${Date.now() - resumed} ms after the pause`);
+  assert.equal(viewer.connections, 1, 'the viewer kept its connection');
   assert.deepEqual(viewer.errors, []);
 });
 

@@ -246,7 +246,7 @@
     if (!AudioContextType) return;
     if (!audio) {
       audio = new AudioContextType();
-      sound(0, audio.currentTime, audio.currentTime + 0.01, 0);  // the first real note comes sooner
+      sound(0, performance.now(), 10, 0);  // the first real note comes sooner
       audio.onstatechange = showSoundButton;
       restWhenSilent();
     }
@@ -273,26 +273,26 @@
   }
   function play(notes) {
     if (audio.state !== 'running') return;
-    var nowMs = performance.now();
-    for (var i = 0; i < notes.length; ++i) {
-      var startMs = notes[i][0] + offset + behindMs, lengthMs = notes[i][2];
-      var begin = audio.currentTime + (startMs - nowMs) / 1000;
-      var end = begin + lengthMs / 1000;
-      if (end <= audio.currentTime) continue;
-      sound(notes[i][1], Math.max(begin, audio.currentTime), end, 0.15);
-      lastEnd = Math.max(lastEnd, end);
-    }
+    for (var i = 0; i < notes.length; ++i)
+      sound(notes[i][1], notes[i][0] + offset + behindMs, notes[i][2], 0.15);
     restWhenSilent();
   }
-  function sound(hz, begin, end, volume) {
+  // A square wave from `startMs` on this page's clock for `lengthMs`: none when it is over
+  // already, at once when it should have begun. The page's clock is put on the audio clock just
+  // as the wave starts: on a busy page, building the nodes or the notes before this one can take
+  // milliseconds, and a reading of either clock from before would put the wave off by them.
+  function sound(hz, startMs, lengthMs, volume) {
+    if (startMs + lengthMs <= performance.now()) return;
     var oscillator = audio.createOscillator(), gain = audio.createGain();
     oscillator.type = 'square';
     oscillator.frequency.value = hz;
     gain.gain.value = volume;
     oscillator.connect(gain);
     gain.connect(audio.destination);
-    oscillator.start(begin);
-    oscillator.stop(end);
+    var begin = audio.currentTime + (startMs - performance.now()) / 1000;
+    oscillator.start(Math.max(begin, audio.currentTime));
+    oscillator.stop(begin + lengthMs / 1000);
+    lastEnd = Math.max(lastEnd, begin + lengthMs / 1000);
   }
 
   // The connection: the code from /scherm/CODE, or asked for; lost and back again on a line.
