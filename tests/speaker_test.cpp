@@ -4,12 +4,14 @@
 #include "platform/speaker/speaker.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,17 +82,35 @@ TEST_F(SpeakerTest, HoldingInTheMiddleOfABurstPostponesItsRest) {
   expectTones(tones, {{300, 2}, {500, 2}, {600, 2}, {700, 2}});
 }
 
-// After a second of silence the device closes, so that the sound system rests; the next tone
-// opens it again and sounds whole, and so does one laid while the device closes.
-TEST_F(SpeakerTest, RestsAfterASilenceAndWakesForTheNextTone) {
+// A tone after a short silence sounds at once, even where the device wakes for it only after its
+// start has passed, as a busy machine wakes it late: here the tone is laid that late. The device
+// must not first play out the silence it slept through.
+TEST_F(SpeakerTest, AToneAfterASilenceSoundsAtOnceThoughTheDeviceWakesLate) {
   timeline.lay({{200, 2}});
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_FALSE(capture.deviceOpen()) << "the device stayed open through the silence";
+  timeline.waitToEnd(300ms);
+  speaker.play(Clock::now() - 20ms, 400, 2 / ticksPerSecond);
+  ASSERT_TRUE(capture.waitForTones(2)) << tonesIn(capture.samples()).size() << " tones came";
+  std::vector<HeardTone> tones = heard();
+
+  ASSERT_EQ(tones.size(), 2u);
+  double silence = tones[1].startSeconds - tones[0].startSeconds - tones[0].seconds;
+  EXPECT_LT(silence, 0.1) << "the device played the silence it slept through";
+  expectTones(tones, {{200, 2}, {400, 2}});
+}
+
+// After a second of silence the device closes, so that the sound system rests; the next tone
+// opens it again and sounds whole, and so do tones laid as it closes once more: the moment its
+// file is seen closed, while the speaker may still be letting it go.
+TEST_F(SpeakerTest, RestsAfterASilenceAndWakesForTheNextTone) {
+  Clock::time_point laid = Clock::now();
+  timeline.lay({{200, 2}});
+  EXPECT_TRUE(capture.waitForNoDevice()) << "the device stayed open through the silence";
+  EXPECT_GE(Clock::now() - laid, ticks(2) + 1s) << "the device closed before a second of silence";
   timeline.lay({{300, 0.3}, {500, 0.3}});
-  EXPECT_TRUE(capture.waitForDevice(100ms)) << "the device did not open again";
-  std::this_thread::sleep_until(Clock::now() + 1s + 10ms);  // the moment it closes again
+  EXPECT_TRUE(capture.waitForDevice()) << "the device did not open again";
+  EXPECT_TRUE(capture.waitForNoDevice()) << "the device stayed open through the silence";
   timeline.lay(chime);
-  timeline.waitToEnd();
+  EXPECT_TRUE(capture.waitForTones(6)) << tonesIn(capture.samples()).size() << " tones came";
   expectTones(heard(), {{200, 2}, {300, 0.3}, {500, 0.3}, {300, 0.3}, {500, 0.3}, {300, 0.3}});
 }
 
@@ -109,46 +129,40 @@ TEST(SpeakerOpening, NotesLaidAsItOpensSoundWhole) {
 
 // Under a limit on address space, with no room left for a thread's stack, or room for the threads
 // but not for what the sound system maps: the speaker is silent and the program goes on. The
-// speaker runs in a child process that stops at each step until this one has looked.
+// speaker runs in a process of its own that stops when it has played until this one has looked.
 TEST(SpeakerUnderAMemoryLimit, IsSilentAndTheProgramGoesOn) {
   for (rlim_t room : {rlim_t{64} << 10, rlim_t{64} << 20}) {
     SCOPED_TRACE(testing::Message() << "room for " << (room >> 10) << " kB more");
     AudioCapture capture;
-    int toParent[2], toChild[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    ASSERT_EQ(pipe(toChild), 0);
-    pid_t child = fork();
-    if (child == 0) {
-      try {
-        capture.useInThisProcess();
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-        rlimit limit{size + room, size + room};
-        setrlimit(RLIMIT_AS, &limit);
-        char step = 0;
-        Speaker speaker;
-        speaker.open();
-        speaker.play(Clock::now(), 440, 0.05);
-        std::this_thread::sleep_for(300ms);
-        if (write(toParent[1], &step, 1) != 1 || read(toChild[0], &step, 1) != 1) _exit(2);
-        speaker.close();
-        _exit(0);
-      } catch (...) {
-        _exit(3);  // never back into the test runner, in a copy of it
-      }
-    }
-    close(toParent[1]);  // so that the read ends if the child does
-    close(toChild[0]);
+    std::vector<std::string> words{LH_SPEAKER_UNDER_LIMIT, std::to_string(room)};
+    std::vector<std::string> environment = capture.environment();
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> argv, envp;
+    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    int link[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, link[1], 3);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(link[1]);  // so that the wait below ends if the child does
+    ASSERT_EQ(spawned, 0);
+
     char step = 0;
-    EXPECT_EQ(read(toParent[0], &step, 1), 1) << "the child ended early";
-    EXPECT_FALSE(capture.deviceOpen(child)) << "a sound device opened";
-    EXPECT_EQ(write(toChild[1], &step, 1), 1);
+    bool played = recv(link[0], &step, 1, 0) == 1;
+    bool deviceOpened = played && capture.deviceOpen(child);
+    send(link[0], &step, 1, MSG_NOSIGNAL);  // a child that has ended already takes nothing
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(link[0]);
+    EXPECT_TRUE(played) << "the child ended early";
+    EXPECT_FALSE(deviceOpened) << "a sound device opened";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
-    close(toParent[0]);
-    close(toChild[1]);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 AudioCapture::AudioCapture(std::chrono::milliseconds openTime) {
@@ -96,12 +97,37 @@ bool AudioCapture::deviceOpen(pid_t pid) const {
   return false;
 }
 
-bool AudioCapture::waitForDevice(std::chrono::milliseconds limit) const {
+namespace {
+
+// The limits only end a wait for what never comes: nothing waits for them to pass.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   using Clock = std::chrono::steady_clock;
   for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
        std::this_thread::sleep_for(std::chrono::milliseconds(1)))
-    if (deviceOpen()) return true;
-  return false;
+    if (done()) return true;
+  return done();
+}
+
+}  // namespace
+
+bool AudioCapture::waitForDevice(std::chrono::milliseconds limit) const {
+  return waitUntil([&] { return deviceOpen(); }, limit);
+}
+
+bool AudioCapture::waitForNoDevice(std::chrono::milliseconds limit) const {
+  return waitUntil([&] { return !deviceOpen(); }, limit);
+}
+
+bool AudioCapture::waitForTones(std::size_t count, std::chrono::milliseconds limit) const {
+  return waitUntil(
+      [&] {
+        std::vector<float> heard = samples();
+        std::vector<HeardTone> tones = tonesIn(heard);
+        if (tones.size() < count) return false;
+        double end = (tones.back().startSeconds + tones.back().seconds) * sampleRate;
+        return static_cast<double>(heard.size()) - end >= silenceSamples;
+      },
+      limit);
 }
 
 std::vector<float> AudioCapture::samples() const {
@@ -143,7 +169,7 @@ HeardTone toneOf(const std::vector<float>& samples, std::size_t first, std::size
 }  // namespace
 
 std::vector<HeardTone> tonesIn(const std::vector<float>& samples) {
-  constexpr std::size_t gap = 48;  // a millisecond of silence
+  constexpr auto gap = static_cast<std::size_t>(AudioCapture::silenceSamples);
   // Where one tone fades out and the next fades in, the level stays this low for a few samples;
   // inside a tone only a zero crossing passes it, in a sample or two.
   constexpr float faint = 0.02f;

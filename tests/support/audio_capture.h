@@ -15,6 +15,7 @@
 class AudioCapture {
  public:
   static constexpr double sampleRate = 48000;  // what the speaker asks of the device
+  static constexpr double silenceSamples = sampleRate / 1000;  // a millisecond parts two tones
 
   // `openTime`: how long a device takes to open (the pipe has no reader until then), as a slow
   // sound system's does.
@@ -33,6 +34,10 @@ class AudioCapture {
   // silent device writes nothing, so the bytes do not tell.
   bool deviceOpen(pid_t pid = 0) const;
   bool waitForDevice(std::chrono::milliseconds limit = std::chrono::seconds(2)) const;
+  bool waitForNoDevice(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+  // Until `count` tones have come, the last of them followed by silence: whole.
+  bool waitForTones(std::size_t count,
+                    std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
   std::vector<float> samples() const;
 
  private:

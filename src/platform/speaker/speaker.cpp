@@ -311,8 +311,12 @@ bool Speaker::Device::deviceLost() {
 // Sleeps while nothing is to sound within two buffers, once the last tone has gone out; returns
 // with the cursor on the clock.
 void Speaker::Device::awaitSound(std::unique_lock<std::mutex>& lock, std::int64_t count) {
-  for (;;) {
+  for (bool slept = false;; slept = true) {
     std::int64_t due = sampleOf(Clock::now()) - latencySamples;
+    // Nothing was to sound while the thread slept, so its silence is no lag to catch up on: woken
+    // late, it would otherwise play all of it before the note that woke it. It goes on at the
+    // clock, or at a note whose start has passed meanwhile.
+    if (slept) cursor = std::max(cursor, std::min(due, nextSound()));
     followClock(due, count);
     startLateNotes();
     // A cursor that lags the clock has rendering to catch up on, not a time to sleep until.
