@@ -82,6 +82,25 @@ TEST_F(SpeakerTest, HoldingInTheMiddleOfABurstPostponesItsRest) {
   expectTones(tones, {{300, 2}, {500, 2}, {600, 2}, {700, 2}});
 }
 
+// A game held up between reading the clock and laying its tones, on a busy machine: by then the
+// device has rendered the silence past where the first should start. It sounds whole from there,
+// a little late, and the tones laid after it follow it whole.
+TEST_F(SpeakerTest, TonesLaidLateSoundWholeAfterWhatWasRenderedAlready) {
+  Clock::time_point start = Clock::now();
+  timeline.lay({{200, 2}});
+  Clock::time_point read = start + ticks(2) + 10ms;  // when the game read the clock
+  std::this_thread::sleep_until(read + 200ms);
+  const std::vector<Tone> late = {{1000, 0.1}, {300, 0.3}, {500, 0.3}, {300, 0.3}};
+  for (const Tone& tone : late) {
+    speaker.play(read, tone.hz, tone.ticks / ticksPerSecond);
+    read += ticks(tone.ticks);
+  }
+  ASSERT_TRUE(capture.waitForTones(5)) << tonesIn(capture.samples()).size() << " tones came";
+  std::vector<Tone> all = {{200, 2}};
+  all.insert(all.end(), late.begin(), late.end());
+  expectTones(heard(), all);
+}
+
 // A tone after a short silence sounds at once, even where the device wakes for it only after its
 // start has passed, as a busy machine wakes it late: here the tone is laid that late. The device
 // must not first play out the silence it slept through.

@@ -121,8 +121,11 @@ TEST(SoundServer, AfterTheServerRestartsTheGameIsHeardAgain) {
 
   server.restart();
   ASSERT_TRUE(server.running()) << server.log();
-  terminal.send("x");  // a beep while the server is away costs only itself
+  terminal.send("x");  // a beep while the server is away costs only itself, and finds it back
   ASSERT_TRUE(terminal.waitFor(connected, 5s)) << "the game did not reconnect";
+  // The new server's sink, asleep, may keep that beep's stream waiting for up to two seconds and
+  // then play it late: once it has gone, what is recorded is the next beep alone.
+  ASSERT_TRUE(terminal.waitFor([&] { return server.streamsEnded() == 1; }, 5s)) << server.log();
   ASSERT_TRUE(server.startRecording());
   terminal.send("x");
   terminal.settle(500ms);

@@ -63,7 +63,7 @@ PulseServer::~PulseServer() {
 void PulseServer::start() {
   pid_ =
       spawn({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--disable-shm=yes", "--log-target=stderr",
+             "--disable-shm=yes", "--log-target=stderr", "--log-level=info",
              "--load=module-null-sink sink_name=null format=float32le rate=48000 channels=1",
              "--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native"},
             folder_ + "/log");
@@ -132,6 +132,15 @@ bool PulseServer::hasStream(const std::string& name) const {
 bool PulseServer::hasClient(const std::string& name) const {
   return pactl({"list", "clients"}).find("application.name = \"" + name + "\"") !=
          std::string::npos;
+}
+
+int PulseServer::streamsEnded() const {
+  std::string said = log();
+  int ended = 0;
+  for (auto at = said.find("Freeing input "); at != std::string::npos;
+       at = said.find("Freeing input ", at + 1))
+    ++ended;
+  return ended;
 }
 
 bool PulseServer::sinkSettled() const {

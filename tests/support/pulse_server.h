@@ -29,6 +29,9 @@ class PulseServer {
   bool hasStream(const std::string& name) const;
   // Whether the application named `name` is connected to the server, with a stream or without.
   bool hasClient(const std::string& name) const;
+  // How many streams have ended since the server last started (its log tells): a stream that
+  // came and went between two looks at hasStream is counted too.
+  int streamsEnded() const;
   // A fresh null sink sleeps for up to two seconds before it serves its first stream at that
   // stream's latency: true once it does (its latency under 50 ms).
   bool sinkSettled() const;

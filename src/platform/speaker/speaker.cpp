@@ -440,12 +440,24 @@ void Speaker::play(Clock::time_point start, double hz, double seconds) {
   Device& device = *device_;
   double from = std::chrono::duration<double>(start - device.epoch).count();
   Note note{sampleAt(from, sampleRate), sampleAt(from + seconds, sampleRate), hz};
+  auto delay = [&note](std::int64_t by) {
+    note.start += by;
+    note.end += by;
+  };
   // A tone that follows the last one on the timeline follows it on the grid too, whatever the
-  // rounding of the clock's nanoseconds.
-  if (std::llabs(note.start - device.lastEnd) <= 1) note.start = device.lastEnd;
-  device.lastEnd = note.end;
+  // rounding of the clock's nanoseconds, and as late as the last one came.
+  std::int64_t behind = device.lastEnd - note.start;
+  if (behind > 1)
+    delay(behind);
+  else if (behind >= -1)
+    note.start = device.lastEnd;
   {
     std::lock_guard lock(device.mutex);
+    // A tone whose start a running device has rendered already (the game was held up between
+    // reading the clock and laying the tone, on a busy machine) sounds whole from where it stands.
+    if (device.running && device.heldAt == forever && note.start < device.windowEnd)
+      delay(device.windowEnd - note.start);
+    device.lastEnd = note.end;
     // Without a device nothing renders the notes: they go once their time has passed, or once
     // they are too late to sound whole when one is coming.
     std::int64_t passed = device.sampleOf(Clock::now()) - (device.deviceComing ? longestLag : 0);

@@ -98,6 +98,7 @@ std::optional<std::string> WindowBackend::openVideo() {
   SDL_LogSetOutputFunction(ignoreLog, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals end the program as they always do
   SDL_SetHint(SDL_HINT_APP_NAME, title);
+  watchErrors();
   // Video before the speaker's thread starts: SDL's start-up is not made for two threads at once.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return sdlError("het grafische scherm (" + displays.named + ") kan niet worden geopend");
@@ -129,6 +130,7 @@ std::optional<std::string> WindowBackend::makeWindow() {
 void WindowBackend::close() {
   if (!videoUp_) return;
   speaker_.close();
+  forgiveErrors();
   view_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;

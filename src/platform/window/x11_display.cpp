@@ -12,6 +12,8 @@ namespace {
 
 constexpr int lostConnectionStatus = 1;
 int lostConnectionFd = -1;
+XErrorHandler xlibErrors = nullptr;  // Xlib's own: it tells the error and ends the program
+bool errorsForgiven = false;
 
 Display* x11DisplayOf(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -43,6 +45,10 @@ int lostConnection(Display*) {
   _exit(lostConnectionStatus);
 }
 
+int onError(Display* display, XErrorEvent* error) {
+  return errorsForgiven ? 0 : xlibErrors(display, error);
+}
+
 }  // namespace
 
 bool mayRenderDirectly(SDL_Window* window) {
@@ -70,4 +76,14 @@ bool windowManaged(SDL_Window* window) {
 void endOnLostConnection(int errorFd) {
   lostConnectionFd = errorFd;
   XSetIOErrorHandler(lostConnection);
+}
+
+void watchErrors() {
+  XErrorHandler before = XSetErrorHandler(onError);
+  if (before != onError) xlibErrors = before;  // a window opened again keeps Xlib's own
+  errorsForgiven = false;
+}
+
+void forgiveErrors() {
+  errorsForgiven = true;
 }
