@@ -168,11 +168,14 @@ TEST(Window, AnInvalidKeyAtTheMenuPlaysTheErrorBeep) {
   ASSERT_FALSE(display().name().empty()) << "Xvfb did not start";
   AudioCapture capture;
   WindowProgram program(display(), {.environment = capture.environment()});
-  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
-  auto deadline = std::chrono::steady_clock::now() + 2s;
+  // The device opens as the program starts and rests after a second of silence, which a slow build
+  // on a busy machine may spend before the menu stands: it is seen open from the start, and the
+  // beep opens it again.
+  auto deadline = std::chrono::steady_clock::now() + WindowProgram::defaultTimeout;
   while (!capture.deviceOpen(program.pid()) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(capture.deviceOpen(program.pid())) << "the device did not open";
+  ASSERT_TRUE(waitForMenu(program)) << program.lastScreenText();
   program.typeText("x");
   std::this_thread::sleep_for(300ms);
   program.pressKeys("9");

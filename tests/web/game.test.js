@@ -105,10 +105,21 @@ const watchPointsAndVisibility = (page) => page.evaluate(() => {
 
 test('while the page is hidden the clock stands still, and the round goes on where it was', async () => {
   const {page, browser} = game;
+  // Making a tab and reading the whole canvas each hold up the page long enough for a wait of the
+  // game to end a tick late: both come before the step that the hiding cuts, whose length counts.
+  const other = await browser.newPage();
+  await page.bringToFront();
+  await page.waitForFunction(() => !document.hidden, {timeout: 5000});
   await watchPointsAndVisibility(page);
   await page.waitForFunction(() => window.lhWatch.changes.length > 0, {timeout: 5000});
   const stake = points(await h.readPixels(page));
-  const other = await browser.newPage();
+  // Hidden once the next step's chime has sounded: a note of it still to come would count as one
+  // that sounded while hidden.
+  await page.waitForFunction(() => {
+    const last = lhPage.sound.log.console.at(-1);
+    return window.lhWatch.changes.length > 1 && performance.now() > last.startMs + last.seconds * 1000;
+  }, {timeout: 5000});
+  await other.bringToFront();
   await new Promise((resolve) => setTimeout(resolve, 3000));  // longer than a step
   const stakeWhileHidden = points(await h.readPixels(page));
   await page.bringToFront();
