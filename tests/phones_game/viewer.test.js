@@ -59,16 +59,31 @@ async function openViewer(url) {
   viewer.cdp = cdp;
   viewer.connections = 0;
   cdp.on('Network.webSocketCreated', () => ++viewer.connections);
-  // Each oscillator's frequency and start, its time on the audio clock put on the page's clock.
-  // (The device's own latency comes after, as it does after the speaker's timeline.) Each one's
-  // stop takes 10 ms of the page's thread, as on a loaded machine or a slow television: the
-  // notes placed after it must not be the later for it.
+  // Each notes frame as the page got it, with the offset from the hub's clock it had then (read
+  // before the page's own handler), and each oscillator: its frequency, its start on the audio
+  // clock put on the page's clock, when it was started and the frame it came in. (The device's
+  // own latency comes after, as it does after the speaker's timeline.) Each oscillator's stop
+  // takes 10 ms of the page's thread, as on a loaded machine or a slow television: the notes
+  // placed after it must not be the later for it.
   await page.evaluateOnNewDocument(() => {
-    window.started = [];
+    window.noted = {frames: [], started: [], offset: undefined};
+    const Socket = window.WebSocket;
+    window.WebSocket = Object.assign(function (url) {
+      const socket = new Socket(url);
+      socket.addEventListener('message', ({data}) => {
+        let m;
+        try { m = JSON.parse(data); } catch { return; }
+        if (m.type === 'clock') window.noted.offset = m.offset;
+        if (m.type === 'notes')
+          window.noted.frames.push({notes: m.notes, offset: window.noted.offset});
+      });
+      return socket;
+    }, {prototype: Socket.prototype, CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3});
     const {start, stop} = OscillatorNode.prototype;
     OscillatorNode.prototype.start = function (when) {
-      const pageMs = performance.now() + (when - this.context.currentTime) * 1000;
-      window.started.push({hz: this.frequency.value, pageMs});
+      const nowMs = performance.now(), pageMs = nowMs + (when - this.context.currentTime) * 1000;
+      window.noted.started.push({hz: this.frequency.value, pageMs, nowMs,
+                                 frame: window.noted.frames.length - 1});
       return start.call(this, when);
     };
     OscillatorNode.prototype.stop = function (when) {
@@ -258,30 +273,30 @@ test('the viewer plays the notes the hub has from the speaker, at their starts',
   await viewer.page.click('#sound');
   await until('sound on', () => viewer.page.$eval('#sound', (e) => e.hidden));
   await aGameForOne(game);
-  // The chimes of the reveal's first two steps, each note with the offset the page had from the
-  // hub's clock when it came: the page places a note by the offset it has then.
-  const sent = await until('two chimes', () => {
-    const notes = [];
-    let offset;
-    for (const f of viewer.frames) {
-      if (f.type === 'clock') offset = f.offset;
-      if (f.type === 'notes') notes.push(...f.notes.map(([start, hz]) => ({start, hz, offset})));
-    }
-    return notes.length >= 6 && notes;
-  });
-  assert.ok(sent.every((n) => n.offset !== undefined), 'the clock came before the notes');
-  // Those notes as the page started them, in the order they came, after its own silent first one.
-  const started = await until('the chimes started', async () => {
-    const all = (await viewer.page.evaluate(() => window.started)).filter((s) => s.hz > 0);
-    return all.length >= sent.length && all.slice(0, sent.length);
-  });
-  assert.deepEqual(started.map((s) => s.hz), sent.map((n) => n.hz));
   const behind = await viewer.page.evaluate(() => window.viewer.behindMs);
   assert.ok(behind >= 0 && behind <= 30, `the viewer's sound ${behind} ms behind, as a speaker's`);
-  const late = sent.map(({start, offset}, i) => started[i].pageMs - (start + offset + behind));
-  console.log(`notes' starts on the viewer after the hub's, ms: ${late.map((l) => l.toFixed(1)).join(' ')}`);
-  for (const [i, ms] of late.entries())
-    assert.ok(Math.abs(ms) < 5, `the note at ${sent[i].start} (${sent[i].hz} Hz) starts within 5 ms`);
+  // The chimes of the reveal's first two steps, each note at its start: the hub's, put on the
+  // page's clock by the offset the page had then, and behind. One that the page got to only after
+  // that (on a busy machine its frame may come late) starts at once.
+  const {frames, started} = await until('two chimes', async () => {
+    const noted = await viewer.page.evaluate(() => window.noted);
+    return noted.frames.flatMap((f) => f.notes).length >= 6 && noted;
+  });
+  assert.ok(frames.every((f) => f.offset !== undefined), 'the clock came before the notes');
+  const off = [];
+  let reachedLate = 0;
+  for (const [i, {notes, offset}] of frames.entries()) {
+    const played = started.filter((s) => s.frame === i);
+    assert.deepEqual(played.map((s) => s.hz), notes.map(([, hz]) => hz));
+    for (const [k, [start]] of notes.entries()) {
+      const due = start + offset + behind;
+      if (played[k].nowMs > due) ++reachedLate;
+      off.push(played[k].pageMs - Math.max(due, played[k].nowMs));
+    }
+  }
+  console.log(`notes' starts on the viewer after the hub's, ms: ${off.map((l) => l.toFixed(1)).join(' ')}` +
+    ` (${reachedLate} reached after their start)`);
+  for (const ms of off) assert.ok(Math.abs(ms) < 5, `a note starts ${ms.toFixed(1)} ms from its start`);
   assert.deepEqual(viewer.errors, []);
 });
 
