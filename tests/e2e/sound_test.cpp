@@ -25,7 +25,7 @@ TEST(Sound, AnInvalidKeyAtTheMenuPlaysTheErrorBeep) {
   ASSERT_TRUE(terminal.waitFor([&] { return capture.deviceOpen(terminal.pid()); }))
       << "the device did not start";
   terminal.send("x");
-  terminal.settle(300ms);
+  ASSERT_TRUE(terminal.waitFor([&] { return capture.holdsTones(1); })) << "no beep came";
   terminal.send("9");
   ASSERT_EQ(terminal.waitForExit(), 0);
 

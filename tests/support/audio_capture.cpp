@@ -118,16 +118,16 @@ bool AudioCapture::waitForNoDevice(std::chrono::milliseconds limit) const {
   return waitUntil([&] { return !deviceOpen(); }, limit);
 }
 
+bool AudioCapture::holdsTones(std::size_t count) const {
+  std::vector<float> heard = samples();
+  std::vector<HeardTone> tones = tonesIn(heard);
+  if (tones.size() < count) return false;
+  double end = (tones.back().startSeconds + tones.back().seconds) * sampleRate;
+  return static_cast<double>(heard.size()) - end >= silenceSamples;
+}
+
 bool AudioCapture::waitForTones(std::size_t count, std::chrono::milliseconds limit) const {
-  return waitUntil(
-      [&] {
-        std::vector<float> heard = samples();
-        std::vector<HeardTone> tones = tonesIn(heard);
-        if (tones.size() < count) return false;
-        double end = (tones.back().startSeconds + tones.back().seconds) * sampleRate;
-        return static_cast<double>(heard.size()) - end >= silenceSamples;
-      },
-      limit);
+  return waitUntil([&] { return holdsTones(count); }, limit);
 }
 
 std::vector<float> AudioCapture::samples() const {

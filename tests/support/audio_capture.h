@@ -35,7 +35,8 @@ class AudioCapture {
   bool deviceOpen(pid_t pid = 0) const;
   bool waitForDevice(std::chrono::milliseconds limit = std::chrono::seconds(2)) const;
   bool waitForNoDevice(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
-  // Until `count` tones have come, the last of them followed by silence: whole.
+  // Whether `count` tones have come, the last of them followed by silence: whole.
+  bool holdsTones(std::size_t count) const;
   bool waitForTones(std::size_t count,
                     std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
   std::vector<float> samples() const;
